@@ -409,8 +409,8 @@ void Keyboard::onDragLeave(CDragContainer* /*drag*/, const CPoint& /*where*/)
 {
     dropKey = -1;
     dragSteps.clear();
-    if (dragIsKbm) highlightBox(0.0f);
     dragIsKbm = false;
+    highlightBox(0.0f);
     refresh();
 }
 

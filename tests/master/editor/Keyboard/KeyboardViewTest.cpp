@@ -505,3 +505,22 @@ TEST_F(KeyboardFixture, AWheelScrollsByTheFineStepWithTheFineModifier)
         EXPECT_NEAR(keyboard->getScrollX(), 0.5f - c.moved, 1e-6f);
     }
 }
+
+// Whatever was dragged, a drag that leaves the keyboard turns its box's
+// light off.
+TEST_F(KeyboardFixture, EveryDragLeavingTheKeyboardTurnsItsBoxDark)
+{
+    ASSERT_NE(keyboard, nullptr);
+    BoxHighlight* box = boxHighlight(editor().getFrame(), boxOfHighlightTag(kKeyboardHighlightTag));
+    ASSERT_NE(box, nullptr);
+    ListedDrag rows, text;
+    rows.add(CDragContainer::kPrivate, *writeTuningTableDragText(*plug, {1, 2}));
+    text.add(CDragContainer::kPrivate, "not a drag of rows");
+    const CPoint at = pointOn(60, 70);
+    for (ListedDrag* drag : {&rows, &text}) {
+        box->setLit(true);
+        keyboard->onDragEnter(drag, at);
+        keyboard->onDragLeave(drag, at);
+        EXPECT_FALSE(box->isLit());
+    }
+}
