@@ -211,9 +211,14 @@ void Plug::applyMacroListAction(EDLEntryPtr& entry, EDLEntryList& inverse)
                     const Macro& original = *list->macros[static_cast<size_t>(x)];
                     touched.note(original, e.scale == -1);
                     auto copy = std::make_unique<Macro>(original);
-                    // Undo brings back the same random amounts, not new ones.
+                    // Undo brings back the macro as it sounded: the same random
+                    // amounts, drift and adjuster target, not fresh ones.
                     for (size_t i = 0; i < copy->randomValues.size(); ++i)
                         copy->randomValues[i].store(original.randomValues[i].load());
+                    copy->lastTransposeSteps.store(original.lastTransposeSteps.load());
+                    copy->driftFactor.store(original.driftFactor.load());
+                    copy->lastControlValue.store(original.lastControlValue.load());
+                    copy->adjusterStep.store(original.adjusterStep.load());
                     undo->macros.push_back(std::move(copy));
                 }
                 for (auto it = removed.rbegin(); it != removed.rend(); ++it) {

@@ -800,6 +800,38 @@ TEST_F(PlugTest, MacroListRemoveAndUndoRestoreMacrosAndValues)
     EXPECT_FLOAT_EQ(plug->getParameter(kGlobalMacroParamOffset + 3), 0.75f);
 }
 
+// A removed macro comes back from undo as it sounded: a Transpose macro
+// keeps the drift it gathered.
+TEST_F(PlugTest, UndoOfARemovalKeepsTheDriftOfATransposeMacro)
+{
+    auto plug = makePlug();
+    auto publish = [&] {
+        plug->requestTuningUpdate(false, -2, -1, -1, false);
+        post(*plug, makePlainEntry(kEDLForcedPublishRequest));
+        return publishedTable(*plug);
+    };
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    insert->type = kMacroTypeTranspose;
+    post(*plug, std::move(insert));
+    const auto plain = publish();
+    {
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        Macro& transpose = *plug->macros.macros[0];
+        transpose.transposeType = 3;
+        transpose.allowDrift = true;
+        transpose.driftFactor = 1.25;  // gathered by earlier moves, now back at the middle
+    }
+    const auto drifted = publish();
+    ASSERT_NE(drifted[60], plain[60]);
+    auto remove = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kRemove, -1, 0);
+    remove->indices = {0};
+    post(*plug, std::move(remove));
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    ASSERT_EQ(plug->macros.count(), 1);
+    EXPECT_EQ(publish(), drifted);
+}
+
 // Choosing "Rank 3 PB" takes the scale's values as they are (both MULTs 1,
 // a block of one point: the period alone) and is undone by the choice of the
 // creator before, one plain record.
