@@ -418,7 +418,8 @@ void Plug::applyPeriodOrRatio(EDLEntryPtr& entry, EDLEntryList& inverse)
     auto* ratio = isPeriod ? nullptr : static_cast<RatioEDLEntry*>(entry.get());
     const int s = isPeriod ? period->scale : ratio->ratioIndex;
     if (!validScale(s)) return;
-    if (ratio && (ratio->step < 0 || ratio->step >= kMaxStepsPerPeriod)) return;
+    // A step past the last slot changes nothing; its undo carries 1/1.
+    if (ratio && ratio->step < 0) return;
     const bool update = isPeriod ? period->update : ratio->update;
     ScaleHandle& handle = scaleAt(s);
     if (update) {
@@ -445,6 +446,7 @@ void Plug::applyPeriodOrRatio(EDLEntryPtr& entry, EDLEntryList& inverse)
         requestTuningUpdate(true, -2, -1, step, false);
         refreshAdjusterRatios(true);
     }
+    if (update && isActive(s)) postToEditor(entry);
     referenceNotice(s);
     if (!update) {
         if (isPeriod)
@@ -453,7 +455,6 @@ void Plug::applyPeriodOrRatio(EDLEntryPtr& entry, EDLEntryList& inverse)
             ratio->update = true;
         return storeUndo(entry, inverse);
     }
-    if (isActive(s)) postToEditor(entry);
 }
 
 // ---- Kind 19 ----

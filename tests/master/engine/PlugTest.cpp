@@ -2,6 +2,7 @@
 // the apply frame, already-applied records, scale and list operations.
 #include "tests/master/engine/PlugTestSupport.h"
 
+#include "Libraries/PlugBase/IdleTimer.h"
 #include "Platform/os/Folders.h"
 #include "master/engine/RareriEditorTags.h"
 
@@ -257,6 +258,29 @@ TEST(PlugRegistration, AnEditorChangeOfTheActiveScaleIsPublished)
     waitForWorker(*plug);
     EXPECT_EQ(FakeOrvix::tuningCalls, before + 1);
     EXPECT_NEAR(publishedTable(*plug)[60], 300.0, 1e-9);
+}
+
+// A ratio for a step past the last slot changes nothing, is undone with
+// 1/1 and still republishes the active scale.
+TEST(PlugRegistration, ARatioPastTheLastStepRecordsOneOverOneAndPublishes)
+{
+    FakeOrvix::reset(false);
+    ScopedOrvixTable table(FakeOrvix::table());
+    auto plug = makePlug();
+    waitForWorker(*plug);
+    plug->clearHistories();
+    const auto before = publishedTable(*plug);
+    const int tunings = FakeOrvix::tuningCalls;
+    post(*plug, std::make_unique<RatioEDLEntry>(0, 3.0, 2.0, true, kMaxStepsPerPeriod));
+    EXPECT_EQ(FakeOrvix::tuningCalls, tunings + 1);
+    EXPECT_EQ(publishedTable(*plug), before);
+    ASSERT_EQ(plug->undoHistory.size(), 1u);
+    const auto& undo = static_cast<const RatioEDLEntry&>(*plug->undoHistory.back());
+    EXPECT_EQ(undo.step, kMaxStepsPerPeriod);
+    EXPECT_EQ(std::make_pair(undo.num, undo.den), std::make_pair(1.0, 1.0));
+    EXPECT_TRUE(undo.update);
+    post(*plug, std::make_unique<RatioEDLEntry>(0, 3.0, 2.0, true, -1));
+    EXPECT_EQ(plug->undoHistory.size(), 1u);  // a negative step stays refused
 }
 
 TEST(PlugRegistration, RenamingTheActiveScaleWhileBypassedCallsNoLibrary)
@@ -760,6 +784,29 @@ TEST_F(PlugTest, ResetAndItsUndoRestoreTheWholeScale)
     EXPECT_EQ(scaleName(*plug, 0), "five");
     post(*plug, std::make_unique<EDLEntry>(kEDLRedo, false));
     EXPECT_EQ(stepCount(*plug, 0), 5);
+}
+
+// A period or step edit of the reference scale reaches the editor before the
+// notice that the reference changed.
+TEST_F(PlugTest, PeriodAndRatioEditsReachTheEditorBeforeTheReferenceNotice)
+{
+    auto plug = makePlug();
+    waitForWorker(*plug);
+    removeIdleInstance(plug.get());  // the editor's idle would empty its queue
+    plug->referenceIndex.store(0);
+    static char window;
+    plug->getEditor()->open(&window);
+    takeEditorKinds(*plug);
+    auto editAndNotice = [&](int32_t kind) {
+        std::vector<int32_t> kinds = takeEditorKinds(*plug);
+        std::erase_if(kinds, [&](int32_t k) { return k != kind && k != kEDLReferenceChangedNotice; });
+        return kinds;
+    };
+    post(*plug, std::make_unique<PeriodEDLEntry>(0, 3.0, 1.0));
+    EXPECT_EQ(editAndNotice(kEDLPeriod), (std::vector<int32_t>{kEDLPeriod, kEDLReferenceChangedNotice}));
+    post(*plug, std::make_unique<RatioEDLEntry>(0, 5.0, 4.0, true, 2));
+    EXPECT_EQ(editAndNotice(kEDLRatio), (std::vector<int32_t>{kEDLRatio, kEDLReferenceChangedNotice}));
+    plug->getEditor()->close();
 }
 
 TEST_F(PlugTest, RefKeyOnAnUnmappedKeyRecordsNothing)
