@@ -542,6 +542,13 @@ private:
     // them that were at 0 on the way.
     std::array<std::atomic<uint64_t>, (kRareriNumParams + 63) / 64> pendingParameterWork{};
     std::array<std::atomic<uint64_t>, (kRareriNumParams + 63) / 64> pendingParameterZero{};
+    // The last value at the middle key (64, which 0.5 gives) a macro's
+    // parameter took while its work waited, -1 for none: the middle is where
+    // the operator-2 Randomise and the drift reset trigger.
+    struct KeptCentre {
+        std::atomic<float> value{-1.0f};
+    };
+    std::array<KeptCentre, 2 * kNumMacros> pendingParameterCentre{};
     // The lowest and highest value a global macro's parameter took while its
     // work waited for the idle step: a takeover must still see a 0 or a
     // crossing that came and went in between.

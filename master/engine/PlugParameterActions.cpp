@@ -88,10 +88,12 @@ void Plug::setParameter(int32_t index, float v)
     if (fromProcess) {
         const size_t word = static_cast<size_t>(index) / 64;
         const uint64_t bit = uint64_t{1} << (index % 64);
-        // Several values may come before the idle step runs: a macro's 0 in
-        // between is kept, as a trigger at zero must see it, and a global
-        // macro's lowest and highest, as its takeover must.
+        // Several values may come before the idle step runs: a macro's 0 and
+        // middle in between are kept, as the triggers there must see them,
+        // and a global macro's lowest and highest, as its takeover must.
         if (v == 0.0f && index >= kGlobalMacroParamOffset) pendingParameterZero[word].fetch_or(bit);
+        if (index >= kGlobalMacroParamOffset && nearest(toPlain(index, v)) == 64)
+            pendingParameterCentre[static_cast<size_t>(index - kGlobalMacroParamOffset)].value.store(v);
         if (index >= kGlobalMacroParamOffset && index < kScaleMacroParamOffset)
             passedValues[static_cast<size_t>(index - kGlobalMacroParamOffset)].note(v);
         pendingParameterWork[word].fetch_or(bit);
@@ -111,6 +113,11 @@ void Plug::runPendingParameterWork()
             const auto index = static_cast<int32_t>(word * 64 + static_cast<size_t>(bit));
             const float v = getParameter(index);
             if ((zeros >> bit & 1u) != 0 && v != 0.0f) feedMacroTriggers(index, 0.0f, nearest(toPlain(index, 0.0f)));
+            if (index >= kGlobalMacroParamOffset) {
+                const float centre =
+                    pendingParameterCentre[static_cast<size_t>(index - kGlobalMacroParamOffset)].value.exchange(-1.0f);
+                if (centre >= 0.0f && centre != v) feedMacroTriggers(index, centre, 64);
+            }
             std::array<float, 2> passed{};
             size_t passedCount = 0;
             if (index >= kGlobalMacroParamOffset && index < kScaleMacroParamOffset)
