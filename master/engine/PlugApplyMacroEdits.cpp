@@ -212,7 +212,7 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
             undo->value = e.value;
             undo->value2 = e.value2;
             inverse.push_back(std::move(undo));
-            publish = shown && e.apply;
+            publish = shown;
             break;
         }
         case E::kRatioModAllDiscreteVals: {

@@ -315,7 +315,6 @@ void Plug::applyMacroParam(EDLEntryPtr& entry, EDLEntryList& inverse)
         undo->paramValue = e.paramValue;
     const bool snapSetting =
         tag == kMacroSnapPrimeLimit || tag == kMacroSnapTenneyHeight || tag == kMacroSnapCompoundLimit;
-    const bool publish = shown && (alwaysSet || e.apply);
     switch (tag) {
         case kMacroPAdjPriority:
         case kMacroPAdjPriorityNum:
@@ -351,9 +350,9 @@ void Plug::applyMacroParam(EDLEntryPtr& entry, EDLEntryList& inverse)
     }
     const bool record = alwaysSet || snapSetting || e.newEdit;
     if (record) inverse.push_back(std::move(undo));
-    // A setting the editor already made is only recorded.
-    if (publish && !snapSetting) postUpdateEntry();
-    if ((alwaysSet || e.apply) && editorShowsMacros(e.scale)) postToEditor(entry);
+    // The snap settings publish through their tuning request, and only when applied here.
+    if (shown && !snapSetting) postUpdateEntry();
+    if (editorShowsMacros(e.scale)) postToEditor(entry);
 }
 
 // ---- Kind 56 ----
@@ -380,7 +379,7 @@ void Plug::applyMacroIntervalParam(EDLEntryPtr& entry, EDLEntryList& inverse)
     }
     inverse.push_back(std::move(undo));
     if (shown) postUpdateEntry();
-    if (e.apply && editorShowsMacros(e.scale)) postToEditor(entry);
+    if (editorShowsMacros(e.scale)) postToEditor(entry);
 }
 
 void Plug::intervalFollowUps(Macro& macro, int scale, int m, int32_t tag, float value, EDLEntryList& inverse)
@@ -441,7 +440,7 @@ void Plug::applyPrimeTableParam(EDLEntryPtr& entry, EDLEntryList& inverse)
         if (shown) requestTuningUpdate(true, e.scale, e.macro, -1, false);
     }
     inverse.push_back(std::move(undo));
-    if (e.apply && editorShowsMacros(e.scale)) postToEditor(entry);
+    if (editorShowsMacros(e.scale)) postToEditor(entry);
 }
 
 // ---- Kind 58 ----

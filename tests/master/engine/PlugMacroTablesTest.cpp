@@ -8,6 +8,7 @@
 #include "master/engine/RareriPreferences.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -314,6 +315,61 @@ TEST_F(PlugMacroTables, AnUnlistedSettingTheEditorMadeLeavesNoUndoStep)
     setting->apply = false;
     post(*plug, std::move(setting));
     EXPECT_EQ(plug->undoHistory.size(), steps);
+}
+
+// A change the editor already made (apply clear) still comes back to the
+// editor showing its list, and settings and amounts still publish.
+TEST_F(PlugMacroTables, ChangesTheEditorMadeReachItAndPublish)
+{
+    insertGlobal(0, kMacroTypeSnapToRatio);
+    {
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        std::lock_guard<std::mutex> lock(plug->macros.mutex);
+        plug->macros.macros[0]->stepMods.push_back(StepMod{});
+    }
+    openEditor();
+    struct Case {
+        std::function<EDLEntryPtr()> record;
+        int32_t kind;
+        bool publishes;
+    };
+    const Case cases[] = {
+        {[] {
+             auto e = std::make_unique<MacroParamEDLEntry>(-1, 0, kMacroRandomMode, 1.0);
+             e->apply = false;
+             return e;
+         },
+         kEDLMacroParam, true},
+        {[] {
+             auto e = std::make_unique<MacroIntervalParamEDLEntry>(-1, 0, kMacroExpandRange, 3.0, 2.0);
+             e->apply = false;
+             return e;
+         },
+         kEDLMacroIntervalParam, true},
+        {[] {
+             auto e = std::make_unique<PrimeTableParamEDLEntry>(kGUIMacroPrimeTable, 704, -1, 0);
+             e->paramChanges = {{0, 0.0}};
+             e->apply = false;
+             return e;
+         },
+         kEDLPrimeTableParam, false},
+        {[] {
+             auto e = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kRatioModAmt, -1, 0);
+             e->value = 9.0;
+             e->value2 = 8.0;
+             e->apply = false;
+             return e;
+         },
+         kEDLMacro, true},
+    };
+    for (const Case& c : cases) {
+        post(*plug, c.record());
+        const auto kinds = takeEditorKinds(*plug);
+        const auto has = [&](int32_t kind) { return std::find(kinds.begin(), kinds.end(), kind) != kinds.end(); };
+        EXPECT_TRUE(has(c.kind)) << c.kind;
+        EXPECT_EQ(has(kEDLPublishRequest) || has(kEDLForcedPublishRequest), c.publishes) << c.kind;
+    }
 }
 
 TEST_F(PlugMacroTables, ARatioSettingAndItsUndo)

@@ -351,7 +351,10 @@ TEST_P(AlreadyApplied, IsStoredForUndoAndChangesNothing)
     EDLEntry& stored = *plug->undoHistory.back();
     EXPECT_EQ(stored.kind, kind);
     EXPECT_TRUE(updateOrApplyFlag(stored));
-    for (int32_t k : takeEditorKinds(*plug)) EXPECT_NE(k, kind);
+    // A macro setting comes back to the editor that shows its list anyway.
+    if (kind != kEDLMacroParam) {
+        for (int32_t k : takeEditorKinds(*plug)) EXPECT_NE(k, kind);
+    }
 
     post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
     EXPECT_DOUBLE_EQ(c.read(*plug), c.previous);
