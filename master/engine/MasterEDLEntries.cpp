@@ -49,7 +49,38 @@ void joinedValues(std::ostream& out, const List& items)
 
 EDLEntryPtr makePlainEntry(int32_t kind) { return std::make_unique<EDLEntry>(kind, false); }
 
-void logEntry(const EDLEntry& entry) { writeDebugLog("%s", entry.describe().c_str()); }
+namespace {
+
+// Kinds whose description is a text of lines: the log writes a line feed
+// after it. The others are one formatted line, written as they are.
+bool describedInLines(int32_t kind)
+{
+    switch (kind) {
+        case kEDLTuningTable:
+        case kEDLKeyboard:
+        case kEDLKeyboardMenu:
+        case kEDLKeyboardDrop:
+        case kEDLMacro:
+        case kEDLAdjusterRatio:
+        case kEDLScaleCreator:
+        case kEDLMacroParam:
+        case kEDLMacroIntervalParam:
+        case kEDLPrimeTableParam:
+        case kEDLResetPrimeTable: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void logEntry(const EDLEntry& entry)
+{
+    const std::string text = entry.describe();
+    if (describedInLines(entry.kind))
+        writeDebugLog("%s\n", text.c_str());
+    else
+        writeDebugLog("%s", text.c_str());
+}
 
 // ---- Kinds 8 to 23 ----
 

@@ -1,7 +1,16 @@
 // Edit records of the master: the developer-log texts and ownership.
 #include "master/engine/MasterEDLEntries.h"
 
+#include "Libraries/PlugBase/DeveloperLog.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
 
 using namespace rareri;
 
@@ -58,6 +67,24 @@ TEST(MasterEDLEntries, LineBuiltDescriptions)
     EXPECT_EQ(creator.index, 101002);
     EXPECT_EQ(static_cast<EDLEntry&>(creator).index, -1);
     EXPECT_TRUE(contains(creator.describe(), "action=paramChange, scale=0, index=101002,"));
+}
+
+// The log takes a one-call description as it is and ends a text of lines
+// with a line feed of its own.
+TEST(MasterEDLEntries, TheLogEndsATextOfLinesWithALineFeed)
+{
+    const std::string log = (std::filesystem::temp_directory_path() /
+                             ("orvix-edl-log-" + std::to_string(::getpid()) + ".log")).string();
+    std::filesystem::remove(log);
+    ::setenv(kDeveloperLogVariable, log.c_str(), 1);
+    logEntry(RefFreqEDLEntry(0, 440.0));
+    logEntry(ResetPrimeTableEDLEntry(818, 0, 1));
+    ::unsetenv(kDeveloperLogVariable);
+    std::ifstream in(log, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(log);
+    EXPECT_EQ(text, "RefFreqEDLEntry: scale=0, freq=440.000000, update=1\n\r\n"
+                    "ResetPrimeTableEDLEntry: tableTag=818, scale=0, macro=1\n\n\r\n");
 }
 
 TEST(MasterEDLEntries, ActionNamesOutsideTheTablesAreEmpty)
