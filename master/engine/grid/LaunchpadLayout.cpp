@@ -328,7 +328,9 @@ void LaunchpadControl::pressure(const GridMessage& message)
     if ((message[0] & 0xF0) == 0xA0 && message.size() >= 3) {
         const int slot = chordSlotOf(message[1]);
         if (slot >= 0) {
-            for (uint8_t note : chordOf(slot)) {
+            // The notes the slot sounds, which a scale change since its
+            // press leaves as they were.
+            for (uint8_t note : soundingChords[static_cast<size_t>(slot)]) {
                 sent[1] = note;
                 host.outputGridNote(sent);
             }

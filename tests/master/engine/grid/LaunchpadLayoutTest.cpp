@@ -145,17 +145,18 @@ TEST_F(Layout, AScaleRefreshLeavesTheSetupPageShown)
 
 // ---- Chords ----
 
-// Held side buttons and chord-area pads stop the notes they sounded when the
-// active scale changed underneath them, not the new scale's chord.
+// Held side buttons and chord-area pads press and stop the notes they
+// sounded when the active scale changed underneath them, not the new
+// scale's chord.
 TEST_F(Layout, HeldChordSlotsReleaseWhatTheySoundedAfterAScaleChange)
 {
     struct Case {
         bool chordArea;
-        std::vector<Bytes> afterChange;
+        std::vector<Bytes> afterChange;  // then pressure 50 on the slot, then its release
     } cases[] = {
         // A side button is sounded again with the new scale's chord.
-        {false, {{0x80, 60, 0}, {0x80, 64, 0}, {0x90, 62, 100}, {0x80, 62, 0}}},
-        {true, {{0x80, 60, 0}, {0x80, 64, 0}}},
+        {false, {{0x80, 60, 0}, {0x80, 64, 0}, {0x90, 62, 100}, {0xA0, 62, 50}, {0x80, 62, 0}}},
+        {true, {{0xA0, 60, 50}, {0xA0, 64, 50}, {0x80, 60, 0}, {0x80, 64, 0}}},
     };
     for (const Case& c : cases) {
         GridDevice fresh(kLaunchpadProName);
@@ -172,6 +173,7 @@ TEST_F(Layout, HeldChordSlotsReleaseWhatTheySoundedAfterAScaleChange)
             new Scale([] { return LIMConvert(); }, &fresh.host.engine, kScaleMacroParamOffset, nullptr));
         scaleOf(fresh.host).chordMem[0][0] = {62};
         d.refreshForScale(1, 8);
+        d.applyCode(kGridPressure, {0xA0, static_cast<uint8_t>(c.chordArea ? proPad(0, 0) : proSide(0)), 50});
         if (c.chordArea)
             fresh.release(proPad(0, 0));
         else
