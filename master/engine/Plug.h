@@ -419,20 +419,40 @@ public:
     };
     // The same as the threads share it: the edit worker and state loads
     // write it, the audio thread's learn gestures and state saves read it.
+    // The three words belong together: a sequence number, odd while a store
+    // is under way, lets a reader take them as one without a lock (it reads
+    // again when a store came in between).
     struct ScaleSelectMidi {
+        std::atomic<uint32_t> sequence{0};
         std::atomic<int> control{0};
         std::atomic<int> word{0};
         std::atomic<int> stepWord{-1};
         ScaleSelectWords load() const
         {
-            return {control.load(std::memory_order_relaxed), word.load(std::memory_order_relaxed),
-                    stepWord.load(std::memory_order_relaxed)};
+            for (;;) {
+                const uint32_t before = sequence.load(std::memory_order_acquire);
+                const ScaleSelectWords words{control.load(std::memory_order_relaxed),
+                                             word.load(std::memory_order_relaxed),
+                                             stepWord.load(std::memory_order_relaxed)};
+                std::atomic_thread_fence(std::memory_order_acquire);
+                if ((before & 1u) == 0 && sequence.load(std::memory_order_relaxed) == before) return words;
+            }
         }
+        // Writers (never the audio thread) take turns.
         void store(const ScaleSelectWords& words)
         {
+            uint32_t current = sequence.load(std::memory_order_relaxed);
+            for (;;) {
+                if ((current & 1u) != 0)
+                    current = sequence.load(std::memory_order_relaxed);
+                else if (sequence.compare_exchange_weak(current, current + 1, std::memory_order_acquire))
+                    break;
+            }
+            std::atomic_thread_fence(std::memory_order_release);
             control.store(words.control, std::memory_order_relaxed);
             word.store(words.word, std::memory_order_relaxed);
             stepWord.store(words.stepWord, std::memory_order_relaxed);
+            sequence.store(current + 2, std::memory_order_release);
         }
     };
     std::array<ScaleSelectMidi, 2> scaleSelectMidi{};

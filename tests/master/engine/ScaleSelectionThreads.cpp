@@ -178,3 +178,28 @@ TEST_F(ScaleSelection, AlternatingMorphAndActiveSelectionsFollowTheMorphScale)
     EXPECT_NEAR(followed[1][64], followed[0][64] * 1.25 / std::pow(2.0, 4.0 / 12.0), 1e-6) << "a pure major third";
     EXPECT_DOUBLE_EQ(followed[1][62], followed[0][62]);
 }
+
+// The audio thread's learn reads the control kind, word and step word of a
+// selection while the edit worker stores new ones: it takes one whole store,
+// never a control of one with the words of another.
+TEST_F(ScaleSelection, TheMidiWordsOfASelectionAreReadAsOne)
+{
+    Plug::ScaleSelectMidi& shared = plug->scaleSelectMidi[0];
+    const Plug::ScaleSelectWords stores[2] = {{3, 20, 0x15007F80}, {5, 0x01403C30, -1}};
+    shared.store(stores[0]);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int k = 0; k < 200000; ++k) shared.store(stores[k % 2]);
+        done.store(true);
+    });
+    int torn = 0;
+    while (!done.load()) {
+        const Plug::ScaleSelectWords read = shared.load();
+        bool whole = false;
+        for (const auto& s : stores)
+            whole = whole || (read.control == s.control && read.word == s.word && read.stepWord == s.stepWord);
+        torn += whole ? 0 : 1;
+    }
+    worker.join();
+    EXPECT_EQ(torn, 0);
+}
