@@ -132,7 +132,8 @@ double linkedRescaleFactor(double sN, double sO, double cN, double cO, double to
         f = total / sum;
     else if (lastPeriod != 0.0 && std::isfinite(lastPeriod))
         f = period / lastPeriod;
-    return std::isfinite(f) && f > 0.0 ? f : 1.0;
+    // A negative factor (the period crossed 1/1) flips both sizes: the relation still holds.
+    return std::isfinite(f) && f != 0.0 ? f : 1.0;
 }
 
 void formatCoefficient(char* buffer, int index, int32_t stored)

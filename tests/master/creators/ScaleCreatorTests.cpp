@@ -654,6 +654,28 @@ TEST_F(CreatorTest, Rank3EachScaleRescalesByItsOwnPeriod)
     EXPECT_NEAR(g1Size(other), otherBefore * std::log(6.0) / std::log(3.0), 1e-6);
 }
 
+// A period moved across 1/1 turns both linked generators the other way, so
+// that the link still holds.
+TEST_F(CreatorTest, Rank3PeriodAcrossUnisonTurnsBothLinkedGenerators)
+{
+    setInt(kRank3Creator, kR3CoeffA1, 4);
+    setInt(kRank3Creator, kR3CoeffB1, 1);
+    for (const int periodCoeff : {0, 2}) {
+        setInt(kRank3Creator, kR3Period1, periodCoeff);
+        scale().definition.period = Ratio{2, 1};
+        setRatio(kRank3Creator, 0, 3, 2);
+        const double g1 = cents(cell(kRank3Creator, 0).ratio);
+        const double g2 = cents(cell(kRank3Creator, 1).ratio);
+        scale().definition.period = Ratio{1, 2};
+        creators.creator(kRank3Creator)->create(engine.active, true);
+        EXPECT_NEAR(cents(cell(kRank3Creator, 0).ratio), -g1, 1e-6) << periodCoeff;
+        EXPECT_NEAR(cents(cell(kRank3Creator, 1).ratio), -g2, 1e-6) << periodCoeff;
+        EXPECT_NEAR(4 * cents(cell(kRank3Creator, 0).ratio) + cents(cell(kRank3Creator, 1).ratio),
+                    periodCoeff * -1200.0, 1e-6)
+            << periodCoeff;
+    }
+}
+
 TEST_F(CreatorTest, Rank3UnitPeriodKeepsGenerators)
 {
     setInt(kRank3Creator, kR3CoeffB1, 1);
