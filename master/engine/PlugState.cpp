@@ -183,8 +183,13 @@ bool Plug::readStateScales(const char* text, size_t length, std::vector<ScaleHan
         const cJSON* item = nullptr;
         cJSON_ArrayForEach(item, list)
         {
-            if (static_cast<int>(loaded.size()) >= PlugScaleList::kCapacity)
-                break;  // the list holds at most 128 scales
+            if (static_cast<int>(loaded.size()) >= PlugScaleList::kCapacity) {
+                // The list holds at most 128 scales: the rest are left out, and the user is told.
+                repairs.push_back("The state holds " + std::to_string(cJSON_GetArraySize(list)) +
+                                  " scales: only the first " + std::to_string(PlugScaleList::kCapacity) +
+                                  " were loaded.");
+                break;
+            }
             auto scale =
                 std::make_unique<Scale>([this] { return getLIMConvert(); }, this, kScaleMacroParamOffset, &creators);
             std::string error, repaired;

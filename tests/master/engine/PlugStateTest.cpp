@@ -111,7 +111,7 @@ TEST_F(PlugState, LoadsDirectlyWhenTheWorkerCannotTakeIt)
     EXPECT_EQ(stopped->scaleCount(), 2);
 }
 
-TEST_F(PlugState, AtMost128ScalesAreRead)
+TEST_F(PlugState, AtMost128ScalesAreReadAndTheRestReported)
 {
     auto source = makePlugWithScales({"A"});
     cJSON* tree = cJSON_Parse(stateText(*source).c_str());
@@ -123,8 +123,12 @@ TEST_F(PlugState, AtMost128ScalesAreRead)
     const std::string text = printJSON(tree, false);
     cJSON_Delete(tree);
     auto target = makePlugWithScales({"X"});
+    Alerts::getInstance().takeAll();
     ASSERT_TRUE(load(*target, text));
     EXPECT_EQ(target->scaleCount(), 128);
+    const std::vector<Alert> shown = Alerts::getInstance().takeAll();
+    ASSERT_EQ(shown.size(), 1u);  // the scales left out are reported
+    EXPECT_NE(shown[0].message.find("holds 130 scales: only the first 128"), std::string::npos) << shown[0].message;
 }
 
 TEST_F(PlugState, AnUnreadableScaleLeavesTheListAlone)
