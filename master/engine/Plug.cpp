@@ -106,10 +106,10 @@ Plug::Plug(audioMasterCallback audioMaster, RareriEditorMaker makeEditor)
     EDLEntryPtr notice = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsert);
     relayToEditor(notice);
 
-    // The preferences themselves are read by the resume below, once the
-    // direct note-filter work here is done: their reading posts that work to
-    // the worker.
+    // The preferences are read before the start-up state and the first
+    // publication, which follow them.
     loadPreferenceSchema();
+    applyGlobalPreferences();
     createUserFolders();
     loadStartupPreset("Default", "Factory", this, &defaultStatePath);
 
@@ -120,6 +120,9 @@ Plug::Plug(audioMasterCallback audioMaster, RareriEditorMaker makeEditor)
     } else {
         sayAnotherMasterHoldsTheTuning();
     }
+    // The preferences' reading posted note-filter work to the worker: it
+    // ends before the filter is built here directly.
+    waitUntilIdle();
     rebuildControlNoteFilter();
     publishNoteFilter();
     countHeldSteps();
