@@ -275,9 +275,8 @@ std::optional<std::string> VaneGlobalPreferences::getItemTooltip(int index)
     return textOf(cJSON_GetObjectItem(schemaEntry(index), "tooltip"));
 }
 
-void VaneGlobalPreferences::loadWithBundleSchema()
+void VaneGlobalPreferences::loadBundleSchema()
 {
-    load();
     char* schema = nullptr;
     long size = 0;
     if (readBundleResource("defaults", "json", &schema, &size)) loadSchema(schema);

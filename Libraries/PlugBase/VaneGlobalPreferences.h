@@ -20,9 +20,10 @@ public:
     // Takes the schema (once); without stored values, stores every default in
     // schema order.
     void loadSchema(const char* schemaText);
-    // Loads the stored values, then the schema from the bundle resource
-    // "defaults" of type "json" (none when the bundle has none).
-    void loadWithBundleSchema();
+    // Takes the schema from the bundle resource "defaults" of type "json"
+    // (none when the bundle has none); the stored values were read when the
+    // preferences were made.
+    void loadBundleSchema();
 
     // A copy of the stored value, else of the schema default; null when neither.
     JsonPtr findValue(const char* name);

@@ -10,7 +10,7 @@ VaneGlobalPreferences& clientPreferences()
 {
     static VaneGlobalPreferences& preferences = []() -> VaneGlobalPreferences& {
         static VaneGlobalPreferences made(kClientPreferenceDomain, VaneEd::kFirstPreferenceTag);
-        made.loadWithBundleSchema();
+        made.loadBundleSchema();
         return made;
     }();
     return preferences;

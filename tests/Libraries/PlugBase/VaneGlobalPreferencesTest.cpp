@@ -184,17 +184,26 @@ TEST_F(VaneGlobalPreferencesTest, LongGlobalsSurviveAReload)
     EXPECT_EQ(again.getIntValue("Snap Prime Limit"), 9);
 }
 
+// Reported once, also when the schema comes from the bundle (as the client
+// takes it).
 TEST_F(VaneGlobalPreferencesTest, UnreadableGlobalsAreKeptAndReported)
 {
-    Alerts::getInstance().takeAll();
-    writePreference(kDomain, "globals", R"({"Snap Prime Limit": 11, )");
-    VaneGlobalPreferences prefs(kDomain, 50000);
-    prefs.loadSchema(kSchema);
-    EXPECT_EQ(prefs.getIntValue("Snap Prime Limit"), 7);  // defaults in use
-    std::string kept;
-    ASSERT_TRUE(readPreference(kDomain, "globals-unreadable", kept));
-    EXPECT_EQ(kept, R"({"Snap Prime Limit": 11, )");
-    EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u);
+    for (const bool fromBundle : {false, true}) {
+        Alerts::getInstance().takeAll();
+        writePreference(kDomain, "globals", R"({"Snap Prime Limit": 11, )");
+        VaneGlobalPreferences prefs(kDomain, 50000);
+        if (fromBundle)
+            prefs.loadBundleSchema();
+        else
+            prefs.loadSchema(kSchema);
+        if (!fromBundle) {
+            EXPECT_EQ(prefs.getIntValue("Snap Prime Limit"), 7);  // defaults in use
+        }
+        std::string kept;
+        ASSERT_TRUE(readPreference(kDomain, "globals-unreadable", kept));
+        EXPECT_EQ(kept, R"({"Snap Prime Limit": 11, )");
+        EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u) << fromBundle;
+    }
 }
 
 TEST_F(VaneGlobalPreferencesTest, PreferenceStringsOutsideGlobals)

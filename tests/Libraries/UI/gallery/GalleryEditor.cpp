@@ -17,7 +17,7 @@ VaneGlobalPreferences& galleryPreferences()
 {
     static VaneGlobalPreferences& preferences = []() -> VaneGlobalPreferences& {
         static VaneGlobalPreferences made("OrvixWidgets", VaneEd::kFirstPreferenceTag);
-        made.loadWithBundleSchema();
+        made.loadBundleSchema();
         return made;
     }();
     return preferences;
