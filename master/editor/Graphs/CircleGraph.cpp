@@ -578,6 +578,7 @@ CMouseEventResult CircleGraph::onMouseMoved(CPoint& where, int32_t buttons)
 
 CMouseEventResult CircleGraph::onMouseExited(CPoint& where, int32_t buttons)
 {
+    if (pointingIgnored()) return kMouseEventHandled;
     hoveredStep = hoveredReference = hoveredHarmonic = -1;
     overInnerDisc = false;
     return LineGraph::onMouseExited(where, buttons);
@@ -596,6 +597,7 @@ bool CircleGraph::wantsMouseoverTooltip()
 
 void CircleGraph::pointerOver(const CPoint& local)
 {
+    if (pointingIgnored()) return;
     const double cx = getWidth() / 2.0, cy = getHeight() / 2.0;
     const bool overDisc = std::hypot(local.x - cx, local.y - cy) < kDiscEdge;
     if (overDisc != overInnerDisc) {

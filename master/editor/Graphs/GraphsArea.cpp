@@ -87,6 +87,7 @@ void GraphsArea::registerWidgets(WidgetRegistry& registry)
                                   editor.labelHeight));
         line->readViewState(savedState);
         if (controlAreaOf(editor)) line->setHarmonicSource([this] { return editorHarmonics; });
+        line->setGestureOpen([this] { return editor.isGestureActive(); });
         harmonicsFollowed.reset();
         lastGraph = line;
         return line;
@@ -98,6 +99,7 @@ void GraphsArea::registerWidgets(WidgetRegistry& registry)
         lastGraph = circle;
         harmonicsFollowed.reset();
         if (controlAreaOf(editor)) circle->setHarmonicSource([this] { return editorHarmonics; });
+        circle->setGestureOpen([this] { return editor.isGestureActive(); });
         CControlListener* listener = e.listener;
         VGEditor* owner = &e.editor;
         circle->setValueEntry([this, font, listener, owner](const CRect& box, int tag, double value, double saved) {

@@ -388,8 +388,11 @@ CMouseEventResult LineGraph::onMouseUp(CPoint& where, int32_t buttons)
     return TuningLine::onMouseUp(where, buttons);
 }
 
+bool LineGraph::pointingIgnored() const { return gestureOpen && gestureOpen(); }
+
 CMouseEventResult LineGraph::onMouseExited(CPoint& /*where*/, int32_t /*buttons*/)
 {
+    if (pointingIgnored()) return kMouseEventHandled;
     if (tooltip) tooltip->showRequestedStep();
     overHarmonics = false;
     setDirty(true);
@@ -398,6 +401,7 @@ CMouseEventResult LineGraph::onMouseExited(CPoint& /*where*/, int32_t /*buttons*
 
 void LineGraph::pointerOver(const CPoint& local)
 {
+    if (pointingIgnored()) return;
     const float y = float(local.y), x = float(local.x);
     const bool wasOver = overHarmonics;
     overHarmonics = !showMeasureScale && y >= kBandC && y < kBandD;

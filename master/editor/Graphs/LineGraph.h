@@ -40,6 +40,10 @@ public:
     // selected): their triangles light. Steps outside 0..2047 are ignored.
     void setHighlightedSteps(const std::vector<int>& steps);
     void setTooltip(GraphTooltip* tip) { tooltip = tip; }
+    // Whether the editor has an edit gesture open (a value being typed or
+    // dragged): pointing then changes nothing, so the read-out keeps the
+    // step the gesture edits.
+    void setGestureOpen(std::function<bool()> open) { gestureOpen = std::move(open); }
     // Zoom 1, scroll 0.
     void resetView();
     // Any thread may ask; the values are clamped and applied in the next rebuild.
@@ -99,6 +103,8 @@ protected:
     // every idle step, and those make nothing anew.
     std::vector<int> highlightedFrom;
     virtual void pointerOver(const CPoint& local);
+    // True while an edit gesture is open: the pointer then shows nothing new.
+    bool pointingIgnored() const;
 
     HarmonicSettings harmonicSettings;
     std::function<std::vector<Harmonic>()> harmonicSource;
@@ -116,6 +122,7 @@ protected:
     bool barDrag = false, barZoom = false;
     float barY = 0;
     GraphTooltip* tooltip = nullptr;
+    std::function<bool()> gestureOpen;
 };
 
 }  // namespace rareri

@@ -110,6 +110,36 @@ struct GraphEditorFixture : ::testing::Test, OpenMasterEditor {
 
 }  // namespace
 
+// Pointing at another marker while a value is typed into the read-out
+// leaves the read-out on the step being typed: the value lands there.
+TEST_F(GraphEditorFixture, PointingWhileTypingLeavesTheReadOutOnItsStep)
+{
+    clickStep(3);
+    settle();
+    CTuningTTText* ratio = tooltip->valueCell(1);
+    ASSERT_TRUE(ratio);
+    const double step5 = ratioOf(5);
+    ASSERT_TRUE(ratio->openTextEntry());
+    for (char c : std::string("6/5")) {
+        VstKeyCode key{};
+        key.character = c;
+        ratio->onKeyDown(key);
+    }
+    for (const StepMarker& m : graph->stepMarkerList())
+        if (m.step == 5) {
+            const CRect at = graph->getViewSize();
+            CPoint over(at.left + m.x, at.top + (LineGraph::kBandB + LineGraph::kBandC) / 2);
+            graph->onMouseMoved(over, 0);
+        }
+    EXPECT_EQ(ratio->getTag(), 2003) << "the read-out kept the typed step";
+    VstKeyCode confirm{};
+    confirm.virt = VKEY_RETURN;
+    ratio->onKeyDown(confirm);
+    settle();
+    EXPECT_DOUBLE_EQ(ratioOf(3), 1.2);
+    EXPECT_DOUBLE_EQ(ratioOf(5), step5);
+}
+
 TEST_F(GraphEditorFixture, AClickedStepIsSelectedAndRetunedThroughTheTooltip)
 {
     clickStep(3);
