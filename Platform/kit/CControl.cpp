@@ -9,9 +9,10 @@
 
 namespace {
 
-// The control whose wheel gesture runs (one in the process; UI thread) and
-// the time of its last step.
+// The control whose wheel gesture runs (one in the process; UI thread), the
+// tag the gesture began under and the time of its last step.
 CControl* wheelGestureOwner = nullptr;
+int32_t wheelGestureTag = 0;
 int64_t lastWheelStep = 0;
 WheelGestureClock wheelClock = nullptr;
 
@@ -145,10 +146,13 @@ void CControl::endEdit()
 
 void CControl::beginWheelEdit()
 {
-    if (wheelGestureOwner == this) return;
+    // A control that reports its wheel under another tag for a while (a
+    // field's free tag) goes on in its gesture only under the same tag.
+    if (wheelGestureOwner == this && wheelGestureTag == tag) return;
     if (wheelGestureOwner) wheelGestureOwner->finishWheelGesture();
     beginEdit();
     wheelGestureOwner = this;
+    wheelGestureTag = tag;
 }
 
 void CControl::endWheelEdit() { lastWheelStep = wheelNow(); }
@@ -164,7 +168,12 @@ void CControl::finishWheelGesture()
 {
     if (wheelGestureOwner != this) return;
     wheelGestureOwner = nullptr;
+    // The gesture ends under the tag it began with, whatever the control's
+    // tag is by now.
+    const int32_t ownTag = tag;
+    tag = wheelGestureTag;
     endEdit();
+    tag = ownTag;
 }
 
 bool CControl::removed(CView* parent)

@@ -371,6 +371,24 @@ TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
          [](GestureUndo& t) { t.cellDrag(t.find<MacroList>(), 0, 8, CPoint(10, -10)); },
          // The drag through the list keeps both rows selected.
          [](GestureUndo& t) { EXPECT_EQ(t.find<MacroList>()->selectedMacros(), (std::vector<int>{0, 1})); }},
+        // A plain notch reports under the free tag (568); the gesture ends
+        // under it too, so none stays open.
+        {"MAP SIZE wheel notch", false, [](GestureUndo& t) { t.showPage(0); },
+         [](GestureUndo& t) {
+             ScaleHandle& scale = t.plug->activeScale();
+             std::lock_guard<Scale> lock(*scale);
+             return std::vector<double>{double(scale->definition.mapsize)};
+         },
+         [](GestureUndo& t) {
+             CTTText* field = t.field(kMapSize);
+             ASSERT_NE(field, nullptr);
+             field->onWheel(CPoint(field->getViewSize().left + 2, field->getViewSize().top + 2), 1.0f, 0);
+             t.settle();
+             wheelClockNow += 1000;
+             CControl::endQuietWheelGesture();
+             t.settle();
+         },
+         [](GestureUndo& t) { EXPECT_FALSE(controlAreaOf(t.editor())->gestures().editing()); }},
         settingDrag("adjuster pickup drag", kMacroTypePriorityAdjuster, kMacroPAdjPickup, 0.5f),
         settingDrag("random mode drag", kMacroTypeRandomise, kMacroRandomMode, 1.0f),
         settingDrag("transpose type drag", kMacroTypeTranspose, kMacroTransposeType, 1.0f, 220),
