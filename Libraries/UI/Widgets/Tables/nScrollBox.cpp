@@ -5,6 +5,7 @@
 #include "Platform/kit/CDrawContext.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
+#include "Platform/kit/CTextEdit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -324,11 +325,14 @@ bool nScrollBox::onWheel(const CPoint& where, CMouseWheelAxis axis, float distan
     if (!horizontalScrolling && !verticalScrolling) return forwardWheel(where, axis, distance, buttons);
     if (axis != kMouseWheelAxisX && axis != kMouseWheelAxisY) return false;
     // Scrolling ends a text entry in a cell: the field would move away
-    // under the typing.
+    // under the typing. The typed text is taken, as at any loss of focus.
     if (frame) {
         for (CView* focus = frame->getFocusView(); focus; focus = focus->getParentView()) {
             if (focus->getParentView() == this) {
-                frame->getFocusView()->looseFocus();
+                if (auto* field = dynamic_cast<CTextEdit*>(frame->getFocusView()))
+                    field->confirm();
+                else
+                    frame->getFocusView()->looseFocus();
                 break;
             }
         }

@@ -80,12 +80,12 @@ public:
     // Opens the text field only when the field asked for an entry; the kit
     // hands the focus to a control at every gesture start.
     void takeFocus() override;
-    // Cancels an open entry (another view taking the focus, the wheel
-    // scrolling the field away and the editor closing end up here; a click
-    // elsewhere and the window losing the keyboard confirm it first).
+    // Cancels an open entry (another view taking the focus and the editor
+    // closing end up here; a click elsewhere, the window losing the
+    // keyboard and the wheel scrolling the field away confirm it first).
     void looseFocus() override;
     // Ends an open entry taking its text as Return does (the frame asks at
-    // a click elsewhere).
+    // a click elsewhere, a scroll box before it scrolls).
     void confirm() override;
     // Stores the value and takes the editor's display text of the tag.
     void setValue(float value) override;

@@ -8,6 +8,7 @@
 // every value the gesture moved.
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CControl.h"
+#include "Platform/kit/CRecordingContext.h"
 #include "Platform/kit/WheelGestureClock.h"
 #include "master/editor/Control/ControlArea.h"
 #include "master/editor/Control/MarkerSnap.h"
@@ -371,6 +372,36 @@ TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
          [](GestureUndo& t) { t.cellDrag(t.find<MacroList>(), 0, 8, CPoint(10, -10)); },
          // The drag through the list keeps both rows selected.
          [](GestureUndo& t) { EXPECT_EQ(t.find<MacroList>()->selectedMacros(), (std::vector<int>{0, 1})); }},
+        // Text typed into a ratio cell, not yet confirmed, when the wheel
+        // turns over the table: the text is applied and the table scrolls.
+        {"typed ratio then a wheel over the table", false, [](GestureUndo& t) { t.showPage(0); },
+         [](GestureUndo& t) { return std::vector<double>{t.stepRatio(1)}; },
+         [](GestureUndo& t) {
+             auto* table = t.find<TuningTable>();
+             ASSERT_NE(table, nullptr);
+             // Four rows shown, so the table has rows to scroll to.
+             CRect small = table->getViewSize();
+             small.bottom = small.top + 4 * TuningTable::kRowHeight + 4;
+             table->setViewSize(small);
+             table->setMouseableArea(small);
+             table->rebuild(false, true);
+             CRecordingContext context;
+             table->drawRect(&context, table->getViewSize());
+             auto* cell = dynamic_cast<CTTText*>(cellInRow(table, 2, kRatioTagBase + 2));
+             ASSERT_NE(cell, nullptr);
+             ASSERT_TRUE(cell->openTextEntry());
+             for (const char* c = "3/2"; *c; ++c) {
+                 VstKeyCode key{*c, 0, 0};
+                 cell->onKeyDown(key);
+             }
+             const CRect box = table->getViewSize();
+             EXPECT_TRUE(table->onWheel(CPoint(box.left + 20, box.top + 20), -1.0f, 0));
+             EXPECT_FALSE(cell->isTextEntryOpen());
+             t.settle();
+             table->drawRect(&context, table->getViewSize());
+             EXPECT_GT(table->getScrollY(), 0.0f) << "the table scrolls";
+         },
+         [](GestureUndo& t) { EXPECT_EQ(t.stepRatio(1), 1.5); }},
         // A plain notch reports under the free tag (568); the gesture ends
         // under it too, so none stays open.
         {"MAP SIZE wheel notch", false, [](GestureUndo& t) { t.showPage(0); },
