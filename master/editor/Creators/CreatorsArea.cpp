@@ -151,8 +151,10 @@ void CreatorsArea::followEnabledStates(int scaleCreator)
         ScaleCreator* c = named ? all.creator(named->creator) : nullptr;
         if (!c) continue;
         // A creator tells which of its parameters apply, given whether it
-        // is the one that made the scale.
-        const bool enabled = c->isParameterEnabled(named->parameter, named->creator != scaleCreator);
+        // is the one that made the scale; only a parameter that follows that
+        // state is drawn disabled, the others show their own text ("-").
+        const bool enabled = c->isParameterEnabled(named->parameter, named->creator != scaleCreator) ||
+                             !c->parameterEntry(named->parameter).followsEnabled;
         for (CControl* control : list)
             if (auto* switchable = dynamic_cast<nCanDisable*>(control); switchable && switchable->isDisabled() == enabled) {
                 switchable->setDisabled(!enabled);
@@ -165,7 +167,9 @@ void CreatorsArea::followEnabledStates(int scaleCreator)
         ScaleCreator* creator = all.creator(int(c));
         if (!grids[c] || !creator) continue;
         const bool notSelected = int(c) != scaleCreator;
-        grids[c]->followEnabled([creator, notSelected](int p) { return creator->isParameterEnabled(p, notSelected); });
+        grids[c]->followEnabled([creator, notSelected](int p) {
+            return creator->isParameterEnabled(p, notSelected) || !creator->parameterEntry(p).followsEnabled;
+        });
     }
 }
 

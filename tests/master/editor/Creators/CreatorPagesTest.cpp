@@ -413,6 +413,51 @@ TEST_F(OpenedEditor, TheGridCellsFollowTheirEntriesEnabledStates)
     EXPECT_EQ(disabledCells(block), (std::set<int>{10, 11}));  // TEMPER OFF: no PERIOD COEFF applies
 }
 
+// A parameter whose enabled bit is clear is drawn disabled only when it
+// follows that state: MODE of Rank 2 MOS without a secondary MOS does;
+// SKEW and HEX POSITION of Rank 3 PB with a parallelogram do not and read
+// "-".
+TEST_F(OpenedEditor, OnlyParametersThatFollowTheirEnabledStateAreDrawnDisabled)
+{
+    ScaleCreators& creators = plug->scaleCreators();
+    const auto find = [&](const std::string& name) {
+        for (int c = 0; c < creators.creatorCount(); ++c)
+            if (creators.creatorName(c) == name) return c;
+        return -1;
+    };
+    struct Case {
+        const char* creator;
+        int setParameter, setValue;  // SEC 1; SHAPE PARALLELOGRAM
+        int parameter;
+        bool disabled;
+    };
+    const Case cases[] = {
+        {"Rank 2 MOS", 5, 1, 6, true},
+        {"Rank 3 PB", 12, 0, 14, false},
+        {"Rank 3 PB", 12, 0, 15, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.creator) + " entry " + std::to_string(k.parameter));
+        const int c = find(k.creator);
+        ASSERT_GE(c, 0);
+        useCreator(c);
+        auto change = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kParamChange, 0,
+                                                             kCreatorValueTags + 1000 * c + k.setParameter);
+        change->paramVal1 = k.setValue;
+        post(*plug, std::move(change));
+        editor().idle();
+        editor().idle();
+        ASSERT_FALSE(creators.creator(c)->isParameterEnabled(k.parameter, false));
+        auto rows = creatorControlsIn(editor().views.creatorPages[size_t(c)]);
+        const int tag = kCreatorValueTags + 1000 * c + k.parameter;
+        ASSERT_EQ(rows[tag].size(), 1u);
+        auto* field = dynamic_cast<CTTText*>(rows[tag].front());
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->isDisabled(), k.disabled);
+        EXPECT_EQ(field->getText(), "-");
+    }
+}
+
 // The generator grids of Rank 3 and Rank 3 PB fit and do not scroll: a wheel
 // notch over a cell, as the window gives it, steps that cell's value by one.
 TEST_F(OpenedEditor, AWheelNotchOverAGridCellStepsItsValue)
