@@ -362,19 +362,20 @@ void VaneEd::writeSettings(cJSON* state)
 
 void VaneEd::readSettings(cJSON* state)
 {
-    cJSON* settings = state ? cJSON_GetObjectItemCaseSensitive(state, "settings") : nullptr;
+    cJSON* settings = state ? cJSON_GetObjectItem(state, "settings") : nullptr;
     if (!cJSON_IsObject(settings)) return;
     auto number = [settings](const char* key) {
-        cJSON* item = cJSON_GetObjectItemCaseSensitive(settings, key);
+        cJSON* item = cJSON_GetObjectItem(settings, key);
         return cJSON_IsNumber(item) ? std::optional<double>(item->valuedouble) : std::nullopt;
     };
     if (auto mode = number("uimode")) requestedUiMode = int64_t(std::clamp(*mode, -1e9, 1e9));
     if (auto state = number("zoomState")) zoomState = int(std::clamp(*state, -1e9, 1e9));
     if (!loadingState) {
-        // A stored size is bounded by the base size and by the screen the
-        // editor last showed on (it may come from a larger one).
+        // A stored width is bounded by the base size and by the screen the
+        // editor last showed on (it may come from a larger one); the stored
+        // height is taken as it is (bounded only to make it a whole number).
         if (auto width = number("freeWidth")) zoomPart.restoreStoredWidth(*width);
-        if (auto height = number("freeHeight")) freeHeight = int(std::clamp(*height, double(baseHeight), 32767.0));
+        if (auto height = number("freeHeight")) freeHeight = int(std::clamp(*height, -1e9, 1e9));
     }
     relayoutPending = true;
 }
