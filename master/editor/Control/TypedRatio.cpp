@@ -223,11 +223,13 @@ std::optional<Ratio> typedRatioOrAlert(const char* text, const Scale& scale)
 }
 
 std::optional<Ratio> typedIntervalOrAlert(const char* text, const Scale& scale, int valueDisplay,
-                                          const LIMConvert& measure)
+                                          const LIMConvert& measure, bool singleUnits)
 {
     const bool inUnits = valueDisplay != 0 && text && !std::strpbrk(text, "/:") && typedUnit(text) != TypedUnit::cents;
     if (!inUnits) return typedRatioOrAlert(text, scale);
     if (const std::optional<double> units = typedUnits(text, measure); units && std::isfinite(*units)) {
+        if (singleUnits)
+            return makeClampedRatio(double(float(std::pow(measure.periodValue, *units / measure.unitsPerPeriod))), 1.0);
         const Ratio r = ratioPower(measure, *units);
         return makeClampedRatio(r.num, r.den);
     }

@@ -62,9 +62,11 @@ std::optional<Ratio> typedRatioOrAlert(const char* text, const Scale& scale);
 // sizes in the measure's units (1): a ratio text ("81/80", "4:5", "H5",
 // "1.03"), cents ("50c"), or, while sizes show, a plain number in units.
 // Decimals are clamped to 2^-20 .. 2^20; a text that yields no interval is
-// refused with an alert (nothing).
+// refused with an alert (nothing). With singleUnits a size in units becomes
+// the single-precision value of its ratio over 1 (the macro step lists keep
+// their values so).
 std::optional<Ratio> typedIntervalOrAlert(const char* text, const Scale& scale, int valueDisplay,
-                                          const LIMConvert& measure);
+                                          const LIMConvert& measure, bool singleUnits = false);
 
 // A step prefix "N*" or "p*" (sign '*'), or "N+"/"N-"/"p+"/"p-" (signs '+' and
 // '-'). Absent: the whole text is the value. step is the step number named

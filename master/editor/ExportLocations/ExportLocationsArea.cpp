@@ -97,7 +97,7 @@ std::optional<bool> ExportLocationsArea::preferenceChanged(int entry, const std:
     context.setSetupPrimeRows = [this](int rows) {
         if (nTable* primes = editor.views.table(TableBox::setupPrimeTable)) {
             primes->setRowCount(std::max(rows, 0));
-            primes->rebuild(true, false);
+            primes->rebuild(false, false);
         }
     };
     context.showCommaRatioMenu = [this] {

@@ -343,7 +343,7 @@ bool MacroArea::takeTypedText(int tag, const char* text)
     {
         ScaleHandle& active = plug.activeScale();
         std::lock_guard<Scale> lock(*active);
-        typed = typedIntervalOrAlert(text, *active, editor.valueDisplay, plug.getLIMConvert());
+        typed = typedIntervalOrAlert(text, *active, editor.valueDisplay, plug.getLIMConvert(), true);
         if (view->isDiscrete()) own = active->stepIndexRatio(facts->discreteStepMods[size_t(entry)].step);
     }
     if (!typed) {

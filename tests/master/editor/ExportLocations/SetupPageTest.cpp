@@ -11,6 +11,7 @@
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
+#include "Platform/kit/CRecordingContext.h"
 #include "Platform/os/FileDialogs.h"
 #include "master/editor/ExportLocations/ExportLocationTable.h"
 #include "master/editor/ExportLocations/ExportLocationsArea.h"
@@ -205,15 +206,25 @@ TEST_F(SetupPage, PreferenceReactionsRunThroughTheEditor)
 {
     const int limitTag = preferenceTag("Snap Prime Limit");
     ASSERT_GE(limitTag, 0);
+    nTable* primes = editor().views.table(TableBox::setupPrimeTable);
+    ASSERT_NE(primes, nullptr);
     CTagUpdate limit(CRect(), &editor(), limitTag);
+    CRecordingContext context;
+    limit.setValue(9);
+    editor().preferenceControlChanged(&limit);
+    primes->drawRect(&context, primes->getViewSize());
+    ASSERT_EQ(primes->getRowCount(), 8);
+    primes->selectOnly(1);
     limit.setValue(8);
     editor().preferenceControlChanged(&limit);
     int32_t stored = 0;
     EXPECT_TRUE(rareriPreferences().getInt("Snap Prime Limit", stored));
     EXPECT_EQ(stored, 8);
-    nTable* primes = editor().views.table(TableBox::setupPrimeTable);
-    ASSERT_NE(primes, nullptr);
     EXPECT_EQ(primes->getRowCount(), 7);
+    // The new limit's table is laid out afresh at its next drawing: no row
+    // stays selected.
+    primes->drawRect(&context, primes->getViewSize());
+    EXPECT_FALSE(primes->isRowSelected(1));
 }
 
 }  // namespace

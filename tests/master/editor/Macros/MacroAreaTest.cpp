@@ -1276,6 +1276,12 @@ TEST_F(OpenEditor, TypedRangesReadRatiosAndCentsAndDragByTuningSteps)
         EXPECT_NEAR(centsOf(globalMacro(0).stepMods[0].amount), c.cents, 1e-3) << c.text;
     }
     EXPECT_EQ(Alerts::getInstance().takeAll().size(), 2u) << "the frequency and the zero denominator";
+    // A size in units is kept as its ratio rounded to single precision, over 1.
+    editor().valueDisplay = 1;
+    editor().setParameterFromText(kMacroStepListAmt, "50", false);
+    waitForWorker(*plug);
+    EXPECT_EQ(globalMacro(0).stepMods[0].amount.num, double(float(std::pow(2.0, 50.0 / 1200.0))));
+    EXPECT_EQ(globalMacro(0).stepMods[0].amount.den, 1.0);
 
     editor().valueDisplay = 0;
     editor().setParameterFromText(kMacroStepListAmt, "3/2", false);
