@@ -3,6 +3,7 @@
 // copy) within it, and scale files drop in as new scales.
 #include "master/editor/ScaleList/ScaleList.h"
 
+#include "Libraries/PlugBase/Utilities.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Libraries/UI/Bitmaps/TextBitmaps.h"
@@ -15,6 +16,7 @@
 #include "master/engine/Plug.h"
 #include "master/engine/PlugScaleList.h"
 #include "master/engine/RareriPreferences.h"
+#include "master/engine/ScaleFileAlerts.h"
 
 #include <mutex>
 #include <sstream>
@@ -237,14 +239,22 @@ bool ScaleList::onDrop(CDragContainer* drag, const CPoint& where)
     if (kind == kDragFile) {
         const int room = PlugScaleList::kCapacity - plug.scaleCount();
         std::vector<std::string> files;
+        // Scale files whose path the system cannot open are named in one
+        // alert, as the engine names the files it could not read.
+        std::vector<ModelError> unopenable;
         int32_t size = 0, itemKind = 0;
         int examined = 0;
         for (void* item = drag->first(size, itemKind); item && examined < room; item = drag->next(size, itemKind)) {
             if (itemKind != CDragContainer::kFile || size <= 0) continue;
             ++examined;
             const std::string path(static_cast<const char*>(item), strnlen(static_cast<const char*>(item), size_t(size)));
-            if (isScaleFilePath(path) && pathWithinLimits(path)) files.push_back(path);
+            if (!isScaleFilePath(path)) continue;
+            if (pathWithinLimits(path))
+                files.push_back(path);
+            else
+                unopenable.push_back({kFileAccessErrorTitle, fileAccessErrorText(path.c_str(), false)});
         }
+        postScaleFileErrors(unopenable);
         sendEntry(makeInsertFilesRecord(plug, files, destination));
     }
     return true;

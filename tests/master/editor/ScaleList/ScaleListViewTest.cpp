@@ -13,6 +13,8 @@
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Text/DrawingHooks.h"
 
+#include <climits>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -613,6 +615,30 @@ TEST_F(ScaleListView, AltDuringTheDragDecidesCopyOrMove)
         editor().idle();
         EXPECT_EQ(names(), c.names);
     }
+}
+
+// Dropped scale files whose names are longer than the system opens are
+// named in one alert, as files that could not be read; other files are not.
+TEST_F(ScaleListView, DroppedScaleFilesTooLongToOpenAreNamedInOneAlert)
+{
+    ASSERT_NE(list, nullptr);
+    const std::string longName(NAME_MAX + 1, 'a');
+    const std::vector<std::string> scales = {"/tmp/" + longName + ".scl", "/tmp/" + longName + ".tun"};
+    ListedDrag drag;
+    for (const std::string& path : scales) drag.add(CDragContainer::kFile, path);
+    drag.add(CDragContainer::kFile, "/tmp/" + longName + ".txt");
+    const CPoint where = onRow(0, true);
+    Alerts::getInstance().takeAll();
+    list->onDragEnter(&drag, where);
+    list->onDragMove(&drag, where);
+    list->onDrop(&drag, where);
+    plug->waitUntilIdle();
+    editor().idle();
+    EXPECT_EQ(names(), "ABCDE");
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 1u);
+    for (const std::string& path : scales) EXPECT_NE(alerts[0].message.find(path), std::string::npos) << path;
+    EXPECT_EQ(alerts[0].message.find(".txt"), std::string::npos);
 }
 
 TEST_F(ScaleListView, BelowTheLastRowCountsOnlyInsideTheRowsArea)
