@@ -128,9 +128,6 @@ public:
     void refreshRows(bool rebuildCells) override;
     void prepareRowMenu() override;
     void prepareAddRowMenu() override;
-    // The selection shows the active scale: a row menu dismissed leaves the
-    // right-clicked row unselected again.
-    bool restoresSelectionAfterCancelledRowMenu() const override { return true; }
     void valueChanged(CControl* control) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     // Only a release that selected the pending row makes it the active one:

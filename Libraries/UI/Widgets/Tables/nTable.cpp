@@ -369,23 +369,9 @@ void nTable::refreshRows(bool rebuildCells)
 void nTable::noteMenuClosed()
 {
     if (!shownMenu || shownMenu->isOpen()) return;
-    int32_t chosen = -1;
-    shownMenu->getLastItemMenu(chosen);
-    const bool rowMenuCancelled = shownMenu == rowMenu && chosen < 0;
     shownMenu = nullptr;
     menuOpen.clear();
     contextRow = -1;
-    if (rowMenuCancelled && restoresSelectionAfterCancelledRowMenu()) restoreSelection(selectionBeforeMenu);
-}
-
-void nTable::restoreSelection(const SelectionState& state)
-{
-    // Rows that changed meanwhile make the saved selection meaningless.
-    if (state.bits.size() != selection.size()) return;
-    selection = state.bits;
-    selectionOrder = state.order;
-    currentRow = state.current;
-    for (nTableRow* view : rowViews) view->setSelected(bit(view->getRowNumber()));
 }
 
 void nTable::rebuildIfDue()

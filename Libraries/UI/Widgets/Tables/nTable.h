@@ -208,15 +208,6 @@ protected:
     void noteMenuClosed();
     // A release over the rows selected the row its press left pending.
     virtual void pendingClickSelected(int) {}
-    // Whether a row menu closed without a choice gives the rows back the
-    // selection they had before its press.
-    virtual bool restoresSelectionAfterCancelledRowMenu() const { return false; }
-    struct SelectionState {
-        std::vector<bool> bits;
-        std::vector<int> order;
-        int current = -1;
-    };
-    void restoreSelection(const SelectionState& state);
     void placeInsertMarker(const CRect& rowRect);
     // After a handled key: scrolls the target row into view when it lies
     // outside.
@@ -256,8 +247,6 @@ protected:
     int buildingRow = -1;
     int currentRow = -1;
     std::vector<bool> selection;
-    // The selection before the press that opened the row menu.
-    SelectionState selectionBeforeMenu;
     bool rowsLaidOut = false;
     bool keyboardEnabled = false;
     // A cell took a press that has not been released yet: rebuilds wait.

@@ -124,7 +124,6 @@ bool nTable::handleRowPress(nTableRow* row, const CPoint& where, int32_t buttons
     const int n = row->getRowNumber();
     if (rowMenu && ((buttons & kRButton) || ((buttons & kLButton) && (buttons & kApple)))) {
         contextRow = n;
-        selectionBeforeMenu = {selection, selectionOrder, currentRow};
         if (!bit(n)) selectOnly(n);
         prepareRowMenu();
         if (rowMenu->getNbEntries() > 0) {

@@ -302,8 +302,8 @@ TEST_F(ScaleListView, ClickingARowMakesItsScaleActive)
 }
 
 // A row menu dismissed (Escape, a click elsewhere) leaves the right-clicked
-// row as it was: the active scale's row keeps the selection's green.
-TEST_F(ScaleListView, ARowMenuDismissedLeavesTheSelectionWithTheActiveRow)
+// row selected alone, as its press made it; the active row stays current.
+TEST_F(ScaleListView, ARowMenuDismissedLeavesTheRightClickedRowSelected)
 {
     const auto shownSelected = [&](int row) { return list->getRowViews().at(size_t(row))->isSelected(); };
     CPoint where = onRow(2, true);
@@ -315,10 +315,10 @@ TEST_F(ScaleListView, ARowMenuDismissedLeavesTheSelectionWithTheActiveRow)
     list->getRowMenu()->dismiss();
     CRecordingContext drawn;
     list->drawRect(&drawn, list->getViewSize());
-    EXPECT_FALSE(list->isRowSelected(2));
-    EXPECT_FALSE(shownSelected(2));
-    EXPECT_TRUE(list->isRowSelected(0));
-    EXPECT_TRUE(shownSelected(0));
+    EXPECT_TRUE(list->isRowSelected(2));
+    EXPECT_TRUE(shownSelected(2));
+    EXPECT_FALSE(list->isRowSelected(0));
+    EXPECT_FALSE(shownSelected(0));
     EXPECT_EQ(list->getCurrentRow(), current);
 }
 
