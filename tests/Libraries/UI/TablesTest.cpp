@@ -341,6 +341,13 @@ TEST_F(TableTest, SelectionByKeys)
     }
     nTable* off = makeTable(6, 3);
     EXPECT_EQ(key(off, VKEY_DOWN), -1);  // keyboard not enabled
+    // Without rows End and Home clear the selection and are handled.
+    nTable* empty = makeTable(0, 3);
+    empty->setKeyboardEnabled(true);
+    for (unsigned char virt : {VKEY_END, VKEY_HOME}) {
+        EXPECT_EQ(key(empty, virt), 1) << int(virt);
+        EXPECT_TRUE(selected(empty).empty());
+    }
 }
 
 TEST_F(TableTest, TheInsertMarkerSitsBelowTheLastRowUnlessTheTableIsFull)

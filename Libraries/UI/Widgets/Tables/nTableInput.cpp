@@ -269,7 +269,11 @@ int32_t nTable::onKeyDown(VstKeyCode& key)
     const int a = currentRow;
     switch (key.virt) {
         case VKEY_END:
-            if (rowCount == 0) return -1;
+            // Without rows the key only clears the selection.
+            if (rowCount == 0) {
+                selectOnly(-1);
+                return 1;
+            }
             if (extend) {
                 selectRange(a, last);
                 currentRow = a;
@@ -279,7 +283,10 @@ int32_t nTable::onKeyDown(VstKeyCode& key)
             target = last;
             break;
         case VKEY_HOME:
-            if (rowCount == 0) return -1;
+            if (rowCount == 0) {
+                selectOnly(-1);
+                return 1;
+            }
             if (extend) {
                 selectRange(0, a);
                 currentRow = a;
