@@ -216,6 +216,30 @@ TEST(nDualCTTText, SecondFieldFollowsTheFirstText)
     EXPECT_TRUE(pair.reflow());
 }
 
+// The release reaches the pressed field unless the container takes no mouse
+// (hidden, it still does).
+TEST(nDualCTTText, TheReleaseIsKeptFromTheFieldsOnlyByADisabledContainer)
+{
+    FakeEditor editor;
+    editor.texts[1] = "9";
+    editor.texts[2] = "4";
+    for (const bool hide : {true, false}) {
+        nDualCTTText pair(CRect(0, 0, 200, 20), nullptr, 1, 2, nullptr, &editor, testFont(), " = ");
+        pair.reflow();
+        CTTText* first = pair.getFirst();
+        CPoint at(first->getViewSize().left + 2, 10);
+        pair.onMouseDown(at, kLButton);
+        ASSERT_TRUE(first->isDragging()) << hide;
+        if (hide)
+            pair.setHidden(true);
+        else
+            pair.setMouseEnabled(false);
+        pair.onMouseUp(at, kLButton);
+        EXPECT_EQ(first->isDragging(), !hide) << hide;
+        first->cancelPress();
+    }
+}
+
 TEST(nVaneDualControlText, FieldsLinkAndSnapTogether)
 {
     FakeEditor editor;

@@ -106,8 +106,10 @@ CMouseEventResult nDualCTTText::onMouseDown(CPoint& where, int32_t buttons)
 CMouseEventResult nDualCTTText::onMouseUp(CPoint& where, int32_t buttons)
 {
     mouseActive = false;
-    if (hidden) return kMouseEventNotHandled;
-    return CGViewContainer::onMouseUp(where, buttons);
+    // A container that takes no mouse keeps the release from its fields; a
+    // hidden one still hands it to the field that took the press.
+    if (!getMouseEnabled()) return kMouseEventNotHandled;
+    return CViewContainer::onMouseUp(where, buttons);
 }
 
 void nDualCTTText::setSnap(float snapStep, int numSteps)
