@@ -284,9 +284,10 @@ void EditorPresets::loadWithDialog(const std::string& extension, bool isPreset)
     const std::string initial = editor.presetFolder();
     fileSelectorWithExtension(editor.frame, 0, "Select preset file", initial.c_str(), extension.c_str(), 0,
                               [this, extension, isPreset](const std::string& path) {
-                                  // Only a file that was loaded moves the remembered folder.
-                                  if (!applyFile(path, {}, isPreset, true)) return;
+                                  // The next dialog opens where this one ended, whether
+                                  // the file loads or not.
                                   presetFolderText() = directoryOfPath(path);
+                                  if (!applyFile(path, {}, isPreset, true)) return;
                                   setProgramNameFromPath(editor.effect, path, extension);
                               });
 }
@@ -298,9 +299,11 @@ void EditorPresets::saveWithDialog(const std::string& extension, bool isPreset)
     const std::string proposed = editor.presetFolder() + name + "." + extension;
     fileSelectorWithExtension(editor.frame, 1, "Choose destination filename", proposed.c_str(), extension.c_str(), 0,
                               [this, extension, isPreset](const std::string& path) {
-                                  // The file carries the name it is saved under; a save that
-                                  // fails gives the program its old name back and leaves the
-                                  // remembered folder alone.
+                                  // The next dialog opens where this one ended. The file
+                                  // carries the name it is saved under; a save that fails
+                                  // gives the program its old name back.
+                                  presetFolderText() = directoryOfPath(path);
+                                  currentFolder = folderOf(selectedMenu);
                                   char oldName[PlugProgram::kNameSize] = {};
                                   if (editor.effect) editor.effect->getProgramName(oldName);
                                   setProgramNameFromPath(editor.effect, path, extension);
@@ -308,8 +311,6 @@ void EditorPresets::saveWithDialog(const std::string& extension, bool isPreset)
                                       if (editor.effect) editor.effect->setProgramName(oldName);
                                       return;
                                   }
-                                  presetFolderText() = directoryOfPath(path);
-                                  currentFolder = folderOf(selectedMenu);
                                   menuDirty = true;
                               });
 }

@@ -288,16 +288,15 @@ TEST_F(PresetsTest, ASaveThatCannotBeWrittenSaysSoAndLeavesNoFile)
     openAndTick();
     char lead[] = "Lead";
     effect.setProgramName(lead);
-    const std::string folderBefore = editor->presetFolder();
     const std::filesystem::path target = machine / "missing" / ("Mine." + kExtension);
     dialogs.answer = {target.string()};
     choose("Save Preset...");
     EXPECT_FALSE(std::filesystem::exists(target));
-    // The program keeps its name and the dialog its folder.
+    // The program keeps its name; the next dialog opens in the folder chosen.
     char name[64] = {};
     effect.getProgramName(name);
     EXPECT_STREQ(name, "Lead");
-    EXPECT_EQ(editor->presetFolder(), folderBefore);
+    EXPECT_EQ(editor->presetFolder(), (machine / "missing").string() + "/");
     const auto alerts = Alerts::getInstance().takeAll();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_NE(alerts[0].message.find(target.string()), std::string::npos) << alerts[0].message;
@@ -323,15 +322,19 @@ TEST_F(PresetsTest, AFileThatCannotBeReadOrIsNoStateChangesNothing)
     ASSERT_EQ(alerts.size(), 3u);
     EXPECT_NE(alerts[2].message.find("too large"), std::string::npos) << alerts[2].message;
 
-    // Refused through the dialog, the file leaves the dialog's folder alone;
-    // the default state is loaded silently, even when it is refused.
+    // Refused through the dialog, the file still moves the dialog's folder to
+    // its own; the default state is loaded silently, even when it is refused.
     const std::filesystem::path elsewhere = folder / "elsewhere" / ("Huge." + kExtension);
     write(elsewhere, "");
     std::filesystem::resize_file(elsewhere, kMaxStateTextBytes + 1);
-    const std::string folderBefore = editor->presetFolder();
     dialogs.answer = {elsewhere.string()};
     choose("Load Preset...");
-    EXPECT_EQ(editor->presetFolder(), folderBefore);
+    EXPECT_EQ(editor->presetFolder(), (folder / "elsewhere").string() + "/");
+    dialogs.answer = {};
+    choose("Load Preset...");
+    EXPECT_EQ(std::filesystem::path(dialogs.requests.back().initialFolder).lexically_normal(),
+              (folder / "elsewhere" / "").lexically_normal())
+        << "the next dialog";
     EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u);
     for (const std::string bytes : {"not a state", ""}) {
         write(effect.defaultStatePath, bytes);
