@@ -183,6 +183,8 @@ public:
     virtual void loadPresetWithDialog(const std::string& extension, const std::string& typeName, bool isPreset);
     virtual void savePresetWithDialog(const std::string& extension, const std::string& typeName, bool isPreset);
     virtual void undoPresetLoad(bool isPreset, bool fromRedo);
+    // UI thread: the preset-load undo and redo marks queued by other threads.
+    void applyQueuedPresetUndo();
     virtual void presetLoaded() {}
     virtual void showMouseoverHelp(int /*tag*/, int /*baseTag*/) {}
     virtual void idleHook() {}

@@ -17,7 +17,13 @@
 void VaneEd::idle()
 {
     readPendingSettings();
-    if (!frame || closed) return;
+    if (!frame || closed) {
+        // No tick runs without an open editor: a preset load's undo or redo
+        // asked for meanwhile is applied here, before the edits that follow
+        // it, not over them when the editor opens again.
+        applyQueuedPresetUndo();
+        return;
+    }
     // An open file dialog's answer is taken up here, when it comes.
     if (CFrameBackend* window = frame->getBackend()) keepDialogWithWindow(*window);
     fileDialogs().poll();
@@ -29,6 +35,11 @@ void VaneEd::idle()
         doIdleStuff();
     else if (auto* drawn = dynamic_cast<CGFrame*>(frame))
         drawn->idleWhileClockRests();
+}
+
+void VaneEd::applyQueuedPresetUndo()
+{
+    for (const auto& [isPreset, fromRedo] : presets.takeQueuedUndo()) undoPresetLoad(isPreset, fromRedo);
 }
 
 void VaneEd::keepDialogWithWindow(CFrameBackend& window)
@@ -73,7 +84,7 @@ void VaneEd::doIdleStuff()
     midiLearn.tick(now);
     if (wheelSensitivityChanged || hidePointerChanged) applyWheelAndPointerSettings();
     idleHook();
-    for (const auto& [isPreset, fromRedo] : presets.takeQueuedUndo()) undoPresetLoad(isPreset, fromRedo);
+    applyQueuedPresetUndo();
     applyPendingValues();
     // Edits that change no host parameter (a preset load, the product's own
     // records) change what undo and redo can do too.

@@ -188,6 +188,25 @@ TEST_F(PresetsTest, AnUndoFromAnotherThreadRestoresThePresetOnTheNextTick)
     EXPECT_EQ(chunk(), before);
 }
 
+// With the editor closed, an undo from another thread is applied at the
+// closed editor's idle step: an edit made after it stays when the editor
+// opens again.
+TEST_F(PresetsTest, AnUndoWhileTheEditorIsClosedIsAppliedByItsIdleStep)
+{
+    writePreset(machine / ("A." + kExtension), 0.8f);
+    effect.setParameter(kLevel, 0.2f);
+    openAndTick();
+    choose("A");
+    editor->close();
+    std::thread([&] { effect.undo(); }).join();
+    editor->idle();
+    EXPECT_FLOAT_EQ(effect.getParameter(kLevel), 0.2f);
+    effect.setParameter(kLevel, 0.5f);
+    openAndTick();
+    editor->tickAt(editor->now + 1000);
+    EXPECT_FLOAT_EQ(effect.getParameter(kLevel), 0.5f);
+}
+
 TEST_F(PresetsTest, SeparatorAndActionEntries)
 {
     writePreset(machine / ("A." + kExtension), 0.8f);
