@@ -324,6 +324,7 @@ void PlugEd::refreshStaleViews()
 
 void PlugEd::readSettings(cJSON* state)
 {
+    std::lock_guard<std::mutex> guard(settingsMutex);
     const cJSON* settings = state ? cJSON_GetObjectItemCaseSensitive(state, "settings") : nullptr;
     if (!cJSON_IsObject(settings)) return;
     VaneEd::readSettings(state);
@@ -335,6 +336,7 @@ void PlugEd::readSettings(cJSON* state)
 
 void PlugEd::writeSettings(cJSON* state)
 {
+    std::lock_guard<std::mutex> guard(settingsMutex);
     VaneEd::writeSettings(state);
     // The control area writes the kept view states first; the others then
     // replace their own parts, and the result is kept again.
@@ -343,6 +345,13 @@ void PlugEd::writeSettings(cJSON* state)
         cJSON_Delete(uiState);
         uiState = cJSON_Duplicate(written, true);
     }
+}
+
+void PlugEd::writeEditorState(cJSON* tree)
+{
+    writeSettings(tree);
+    // A state loaded on another thread and not read yet is saved as loaded.
+    writePendingSettings(tree);
 }
 
 void PlugEd::storeViewState()

@@ -159,8 +159,12 @@ public:
     bool viewsOpen() override { return viewsAreOpen.load(); }
     void showTagValue(int tag, float value) override { setParameter(tag, value); }
     void engineRecordTaken(const EDLEntry& entry) override;
-    void writeEditorState(cJSON* tree) override { writeSettings(tree); }
-    void readEditorState(cJSON* tree) override { readSettings(tree); }
+    // Any thread (the host saves and loads state on its own): the settings
+    // are written under the settings lock, with a loaded state's settings
+    // that still wait for the UI thread; a loaded state's settings are read
+    // on the UI thread, at once there, else at its next idle step.
+    void writeEditorState(cJSON* tree) override;
+    void readEditorState(cJSON* tree) override { receiveSettings(tree); }
 
     // Fills the step-label widths and their largest height with the font at
     // the medium font size; a missing font measures every label 0 x 0.
@@ -187,6 +191,9 @@ public:
     RecordTemplates templates;
     cJSON* uiPrefs = nullptr;  // the state's "uiprefs"; null without the resource
     cJSON* uiState = nullptr;  // the views' states last read or written ("settings"/"uiState")
+    // Held while the settings are read or written, so that uiState is never
+    // replaced on one thread while another copies it.
+    std::mutex settingsMutex;
 
     // The settings the state keeps under the same names are this editor's
     // ViewSettings members (selectedMacro, uiPage, tableMode, ...). The
