@@ -240,8 +240,15 @@ CMouseEventResult MacroList::onMouseDown(CPoint& where, int32_t buttons)
     if (onRow) clickedMacro = row;
     if (onCell && column == kValueColumn && (buttons & kLButton)) return pressValueCell(where, buttons, row);
     const CMouseEventResult result = nTable::onMouseDown(where, buttons);
-    // A toggle or a range only changes the selection: the settings keep their macro.
-    if (onRow && isRowSelected(row) && !selectsOnly) {
+    // A plain press on a selected row waits for its release, unless no cell
+    // keeps it: then the row is selected alone now.
+    if (pendingClickRow == row && result == kMouseEventNotHandled) {
+        selectOnly(row);
+        pendingClickRow = -1;
+    }
+    // A toggle or a range only changes the selection: the settings keep their
+    // macro. A row still pending tells the editor at the release.
+    if (onRow && isRowSelected(row) && !selectsOnly && pendingClickRow != row) {
         currentRow = row;
         rowPressed(macroRow(row, scalePage));
     }
@@ -296,7 +303,12 @@ void MacroList::drawRect(CDrawContext* context, const CRect& updateRect)
 CMouseEventResult MacroList::onMouseUp(CPoint& where, int32_t buttons)
 {
     clickedMacro = -1;
-    return nTable::onMouseUp(where, buttons);
+    // A pending row is selected alone at the release and the editor hears
+    // of it once the cells have taken the release.
+    const int pending = barAt(where) == Bar::none ? pendingClickRow : -1;
+    const CMouseEventResult result = nTable::onMouseUp(where, buttons);
+    if (pending >= 0) rowPressed(macroRow(pending, scalePage));
+    return result;
 }
 
 int32_t MacroList::onDragEnter(CDragContainer* drag, const CPoint&)

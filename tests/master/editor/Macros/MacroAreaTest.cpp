@@ -1857,6 +1857,26 @@ TEST_F(OpenEditor, APressAndDragOnAnotherMacrosFaderIsOneGestureOfItsOwn)
     EXPECT_EQ(plug->getParameter(9), first) << "each drag is one undo step";
 }
 
+// A plain press on a macro selected among others, where no cell keeps the
+// press (the row's number), selects that macro alone and makes it the one
+// the settings show at once: no release comes to do it later.
+TEST_F(OpenEditor, APlainPressOnASelectedMacroThatNoCellKeepsSelectsItAlone)
+{
+    MacroList* list = listOfBends(*this, 2);
+    ASSERT_NE(list, nullptr);
+    list->selectOnly(0);
+    list->setRowSelected(1, true);
+    CView* number = nullptr;
+    for (nTableRow* view : list->getRowViews())
+        if (view && view->getRowNumber() == 1) number = view->getCell(kNumberColumn);
+    ASSERT_NE(number, nullptr);
+    CPoint at = centreInFrame(*number);
+    editor().getFrame()->onMouseDown(at, kLButton);
+    idle();
+    EXPECT_EQ(editor().selectedMacro, 1);
+    EXPECT_EQ(list->selectedMacros(), std::vector<int>{1});
+}
+
 // A macro's fader draws the value the engine applied at every move of its
 // drag, and a new macro's fader shows its value at once.
 TEST_F(OpenEditor, AMacroFaderFollowsEveryMoveOfItsDragAndANewOneShowsItsValue)
