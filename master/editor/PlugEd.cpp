@@ -347,13 +347,6 @@ void PlugEd::writeSettings(cJSON* state)
     }
 }
 
-void PlugEd::writeEditorState(cJSON* tree)
-{
-    writeSettings(tree);
-    // A state loaded on another thread and not read yet is saved as loaded.
-    writePendingSettings(tree);
-}
-
 void PlugEd::storeViewState()
 {
     cJSON* scratch = cJSON_CreateObject();

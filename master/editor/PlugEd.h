@@ -159,12 +159,10 @@ public:
     bool viewsOpen() override { return viewsAreOpen.load(); }
     void showTagValue(int tag, float value) override { setParameter(tag, value); }
     void engineRecordTaken(const EDLEntry& entry) override;
-    // Any thread (the host saves and loads state on its own): the settings
-    // are written under the settings lock, with a loaded state's settings
-    // that still wait for the UI thread; a loaded state's settings are read
-    // on the UI thread, at once there, else at its next idle step.
-    void writeEditorState(cJSON* tree) override;
-    void readEditorState(cJSON* tree) override { receiveSettings(tree); }
+    // Any thread (the host and the edit worker save and load state on their
+    // own): under the settings lock, as every read and write of them.
+    void writeEditorState(cJSON* tree) override { writeSettings(tree); }
+    void readEditorState(cJSON* tree) override { readSettings(tree); }
 
     // Fills the step-label widths and their largest height with the font at
     // the medium font size; a missing font measures every label 0 x 0.

@@ -1,10 +1,8 @@
-// The host saves and loads the master's state on a thread of its own while
-// the UI thread keeps the views' states: the kept view states are copied and
-// replaced under the editor's settings lock, and a loaded state's editor
-// settings wait for the UI thread's idle step.
+// The host saves the master's state on a thread of its own while the UI
+// thread keeps the views' states: the kept view states are copied and
+// replaced under the editor's settings lock.
 #include "tests/master/editor/HeadlessMasterEditor.h"
 
-#include <cJSON.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -39,23 +37,6 @@ TEST_F(EditorStateThreads, TheHostSavesStateWhileTheUiThreadKeepsTheViewStates)
     started.wait();
     while (!done.load()) editor().storeViewState();
     host.join();
-}
-
-TEST_F(EditorStateThreads, AStateLoadedOnTheHostsThreadReachesTheEditorAtItsIdleStep)
-{
-    editor().uiPage = 0;
-    const std::string saved = state();
-    editor().uiPage = 1;
-    std::thread host([&] { plug->setChunk(const_cast<char*>(saved.data()), int32_t(saved.size()), false); });
-    host.join();
-    EXPECT_EQ(editor().uiPage, 1) << "not read on the host's thread";
-    cJSON* meanwhile = plug->createStateJSON(false);
-    const cJSON* page = cJSON_GetObjectItem(cJSON_GetObjectItem(meanwhile, "settings"), "uiPage");
-    EXPECT_EQ(cJSON_GetNumberValue(page), 0.0) << "a state saved meanwhile keeps the loaded settings";
-    cJSON_Delete(meanwhile);
-    plug->waitUntilIdle();
-    editor().idle();
-    EXPECT_EQ(editor().uiPage, 0);
 }
 
 }  // namespace
