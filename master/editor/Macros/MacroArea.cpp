@@ -988,14 +988,22 @@ void MacroArea::readSettings(const cJSON* state)
     publishSelection();  // the editor's settings name its page and selection
     const cJSON* saved = savedViewState(state, "MacroList");
     const cJSON* scroll = cJSON_GetObjectItemCaseSensitive(saved, "scroll");
+    const cJSON* views = savedViewStates(state);
     if (cJSON_IsNumber(scroll) && std::isfinite(scroll->valuedouble)) {
         listScroll = float(std::clamp(scroll->valuedouble, 0.0, 1.0));
         listScrollRead = true;
+    } else if (views && !list) {
+        // A loaded view state without the list's: nothing of the one before
+        // it is kept while the window is closed.
+        listScroll = 0.0f;
+        listScrollRead = false;
     }
     // The step lists keep theirs in the same way.
-    const cJSON* views = savedViewStates(state);
     for (auto [view, kept, name] : stepListStates()) {
-        if (const std::optional<float> saved = readScrollState(views, name)) *kept = *saved;
+        if (const std::optional<float> saved = readScrollState(views, name))
+            *kept = *saved;
+        else if (views && !view)
+            *kept = 0.0f;
         if (view) view->readViewState(views, name);
     }
 }

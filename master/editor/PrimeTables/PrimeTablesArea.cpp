@@ -122,7 +122,12 @@ void PrimeTablesArea::readSettings(const cJSON* state)
     const cJSON* views = savedViewStates(state);
     PrimeTable* tables[2] = {macroPrimeTable, setupPrimeTable};
     for (int k = 0; k < 2; ++k) {
-        if (const std::optional<float> scroll = readScrollState(views, kViewStateNames[k])) scrolls[k] = *scroll;
+        // A loaded view state without a table's keeps nothing of the one
+        // before it while the table is closed.
+        if (const std::optional<float> scroll = readScrollState(views, kViewStateNames[k]))
+            scrolls[k] = *scroll;
+        else if (views && !tables[k])
+            scrolls[k] = 0.0f;
         if (tables[k]) tables[k]->readViewState(views, kViewStateNames[k]);
     }
 }

@@ -102,7 +102,15 @@ void ScaleListArea::viewsClosing()
 void ScaleListArea::readSettings(const cJSON* state)
 {
     const cJSON* fraction = cJSON_GetObjectItemCaseSensitive(savedViewState(state, "ScaleList"), "scroll");
-    if (!cJSON_IsNumber(fraction)) return;
+    if (!cJSON_IsNumber(fraction)) {
+        // A loaded view state without the list's leaves nothing of the state
+        // before it to keep while the window is closed.
+        if (savedViewStates(state) && !list) {
+            scroll = 0.0f;
+            scrollRead = false;
+        }
+        return;
+    }
     scroll = std::clamp(float(fraction->valuedouble), 0.0f, 1.0f);
     scrollRead = true;
 }

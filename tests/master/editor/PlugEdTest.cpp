@@ -844,6 +844,28 @@ TEST_F(EditorFixture, OnlyALoadedViewContainerReplacesTheKeptViewStates)
     EXPECT_EQ(save(), all);
     load(R"({"settings": {"uiState": {"ScaleList": {"scroll": 0.25}}}})");
     EXPECT_EQ(save(), (std::map<std::string, double>{}));
+
+    // The lists' scrolls likewise: a loaded container without them leaves
+    // none of the state before it (the window is closed).
+    const auto listScrolls = [&] {
+        cJSON* written = cJSON_CreateObject();
+        ed.writeSettings(written);
+        const cJSON* views =
+            cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(written, "settings"), "uiState");
+        std::vector<double> out;
+        for (const char* view : {"ScaleList", "MacroList", "MacroPrimeTable"}) {
+            const cJSON* scroll =
+                cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(views, view), "scroll");
+            out.push_back(cJSON_IsNumber(scroll) ? scroll->valuedouble : -1);
+        }
+        cJSON_Delete(written);
+        return out;
+    };
+    load(R"({"settings": {"uiState": {"ScaleList": {"scroll": 0.25}, "MacroList": {"scroll": 0.5},
+            "MacroPrimeTable": {"scroll": 0.75}}}})");
+    EXPECT_EQ(listScrolls(), (std::vector<double>{0.25, 0.5, 0.75}));
+    load(R"({"settings": {"uiState": {"Keyboard": {}}}})");
+    EXPECT_EQ(listScrolls(), (std::vector<double>{0, 0, 0}));
 }
 
 TEST_F(EditorFixture, TheOpenEditorTakesDroppedFilesOfTheMastersTypes)
