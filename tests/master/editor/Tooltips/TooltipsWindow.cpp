@@ -1,7 +1,7 @@
 // The help line of the master's editor open in its own process: the pointer
-// resting on controls of every box of the SCALES page, the header (the
-// preset menu among them), a key of the keyboard and the MIDI drop strip
-// shows each one's own text there.
+// resting on controls of every box of the SCALES page, the header (UNDO
+// among them), a key of the keyboard and the MIDI drop strip shows each
+// one's own text there.
 #include <gtest/gtest.h>
 
 #include "support/SkipOutsideCI.h"
@@ -42,7 +42,7 @@ constexpr Rest kRests[] = {
     {"the keyboard map PATTERN", 186, 240},
     {"EXPORT MIDI FILES", 868, 689},
     {"a key of the keyboard", 496, 600},
-    {"the preset menu", 500, 16},
+    {"UNDO", 18, 17},
 };
 
 }  // namespace
