@@ -39,6 +39,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <thread>
 #include <vector>
 
 namespace rareri {
@@ -427,16 +428,28 @@ public:
         std::atomic<int> control{0};
         std::atomic<int> word{0};
         std::atomic<int> stepWord{-1};
-        ScaleSelectWords load() const
+        // For the audio thread: a few tries, never waiting for a store that
+        // another thread has under way; false when none read the words whole.
+        bool tryLoad(ScaleSelectWords& out) const
         {
-            for (;;) {
+            for (int attempt = 0; attempt < 4; ++attempt) {
                 const uint32_t before = sequence.load(std::memory_order_acquire);
                 const ScaleSelectWords words{control.load(std::memory_order_relaxed),
                                              word.load(std::memory_order_relaxed),
                                              stepWord.load(std::memory_order_relaxed)};
                 std::atomic_thread_fence(std::memory_order_acquire);
-                if ((before & 1u) == 0 && sequence.load(std::memory_order_relaxed) == before) return words;
+                if ((before & 1u) == 0 && sequence.load(std::memory_order_relaxed) == before) {
+                    out = words;
+                    return true;
+                }
             }
+            return false;
+        }
+        ScaleSelectWords load() const
+        {
+            ScaleSelectWords words;
+            while (!tryLoad(words)) std::this_thread::yield();
+            return words;
         }
         // Writers (never the audio thread) take turns.
         void store(const ScaleSelectWords& words)

@@ -143,7 +143,10 @@ bool Plug::learnFromHostEvents(const VstEvents* events)
             return true;
         }
         const bool morph = learning == kParamMorphScale;
-        const ScaleSelectWords current = scaleSelectMidi[morph ? 1 : 0].load();
+        // A store under way on another thread is not waited for: the learn
+        // stays armed for the next message.
+        ScaleSelectWords current;
+        if (!scaleSelectMidi[morph ? 1 : 0].tryLoad(current)) return true;
         if (state == 1) {
             int control = 0;
             if (status == 0xC0) control = 6;
