@@ -348,14 +348,17 @@ TEST(ScaleListSession, ANameTypedWithItsExtensionGetsItOnce)
         std::sort(names.begin(), names.end());
         return names;
     };
+    // Each wait is for the whole listing: a file being written is first a
+    // hidden temporary that the count alone would take for a finished one.
+    const std::vector<std::string> firstPair{"marwa.kbm", "marwa.scl"};
+    const std::vector<std::string> bothPairs{"Marwa2.SCL", "Marwa2.kbm", "marwa.kbm", "marwa.scl"};
+    const std::vector<std::string> everyFile{"Marwa2.SCL", "Marwa2.kbm", "marwa.kbm", "marwa.scl", "marwa.tun"};
     exportAs("Scl+", out / "marwa.scl", true);
-    session.waitUntil("marwa.scl and marwa.kbm written", [&] { return listing().size() == 2; });
+    session.waitUntil("marwa.scl and marwa.kbm written", [&] { return listing() == firstPair; });
     exportAs("Scl+", out / "Marwa2.SCL", false);
-    session.waitUntil("Marwa2.SCL and Marwa2.kbm written", [&] { return listing().size() == 4; });
+    session.waitUntil("Marwa2.SCL and Marwa2.kbm written", [&] { return listing() == bothPairs; });
     exportAs("T", out / "marwa.tun", false);
-    session.waitUntil("marwa.tun written", [&] { return listing().size() == 5; });
-    EXPECT_EQ(listing(),
-              (std::vector<std::string>{"Marwa2.SCL", "Marwa2.kbm", "marwa.kbm", "marwa.scl", "marwa.tun"}));
+    session.waitUntil("marwa.tun written", [&] { return listing() == everyFile; });
     EXPECT_EQ(readAll(out / "marwa.scl").substr(0, 11), "! marwa.scl");
     EXPECT_FALSE(session.keepPicture("scale-export-done").empty());
     const windowdriving::ClosedHost closed = session.close();
