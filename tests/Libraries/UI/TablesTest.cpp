@@ -541,6 +541,16 @@ TEST_F(TableTest, HeadingsLineUpWithTheColumnsAndLeaveWithThem)
     EXPECT_EQ(t->getColumns()[2].tag, 999);
     EXPECT_EQ(box->getHeadings()[2]->getViewSize().left, 14);
     EXPECT_EQ(box->getHeadings()[2]->getViewSize().right, 74);
+    // A column moves with its heading; a heading alone moves only where it
+    // is drawn.
+    box->setHeadingPosition(3, 250, 40);
+    EXPECT_EQ(box->getHeadings()[3]->getViewSize().left, 254);
+    EXPECT_EQ(box->getHeadings()[3]->getMouseableArea().left, 204);
+    EXPECT_EQ(t->getColumns()[3].x, 200);
+    box->setColumnPosition(3, 300, 40);
+    EXPECT_EQ(t->getColumns()[3].x, 300);
+    EXPECT_EQ(box->getHeadings()[3]->getViewSize().right, 344);
+    EXPECT_EQ(box->getHeadings()[3]->getMouseableArea().left, 304);
     box->setSortColumn(1, true);
     EXPECT_TRUE(box->getHeadings()[1]->isSortIndicatorShown());
     EXPECT_TRUE(box->getHeadings()[1]->isSortDescending());

@@ -198,14 +198,15 @@ void nTableContainer::removeColumn(int index)
     removeView(heading, true);
 }
 
-void nTableContainer::moveHeading(nTableHeading* heading, float x, float width, bool mouseArea)
+void nTableContainer::setHeadingPosition(int index, float x, float width)
 {
+    if (index < 0 || index >= int(headings.size())) return;
+    nTableHeading* heading = headings[size_t(index)];
     const float left = (table ? table->getMarginLeft() : 0.0f) + x;
     CRect r = heading->getViewSize();
     r.left = left;
     r.right = left + width;
     heading->setViewSize(r, false);
-    if (mouseArea) heading->setMouseableArea(r);
     heading->invalid();
 }
 
@@ -213,7 +214,10 @@ void nTableContainer::setColumnPosition(int index, float x, float width)
 {
     if (index < 0 || index >= int(headings.size())) return;
     if (table) table->setColumnPosition(index, x, width);
-    moveHeading(headings[size_t(index)], x, width, true);
+    // A moved column's heading takes presses where it is now drawn.
+    setHeadingPosition(index, x, width);
+    nTableHeading* heading = headings[size_t(index)];
+    heading->setMouseableArea(heading->getViewSize());
 }
 
 void nTableContainer::setSortColumn(int column, bool descending)

@@ -93,6 +93,8 @@ public:
     // Removes the column and its heading; the heading view is released.
     virtual void removeColumn(int index);
     virtual void setColumnPosition(int index, float x, float width);
+    // Moves only the heading's drawn rectangle, not where it takes presses.
+    virtual void setHeadingPosition(int index, float x, float width);
     // -1 hides every indicator.
     virtual void setSortColumn(int column, bool descending);
     virtual void setTable(nTable* table);
@@ -119,7 +121,6 @@ public:
     }
 
 private:
-    void moveHeading(nTableHeading* heading, float x, float width, bool mouseArea);
 
     CControlListener* listener;
     nTable* table = nullptr;
