@@ -26,10 +26,15 @@ constexpr int kTemper = 13;
 constexpr int kSkew = 14;
 constexpr int kHexPosition = 15;
 
-// The scale keeps at most this many created steps.
-// Block points kept while searching: enough for every pattern whose entries
-// average up to 128 steps; the search holds at most twice as many.
-constexpr std::size_t kMaxBlockRecords = static_cast<std::size_t>(kStepSlots) * 128;
+// Block points kept while searching, the few spare ones included: the walk
+// of a mode pattern takes its steps from at most this many of the block's
+// lowest distinct steps. Kept steps lie at least 1e-6 apart within the
+// period, so a period of up to an octave (or below 1/1) holds fewer than a
+// million and its blocks are walked in full; a longer walk stops at the last
+// kept step, as it does at the end of a block. The search holds at most twice
+// as many points (16 bytes each, 32 MB) before it sorts them down.
+constexpr std::size_t kMaxBlockRecords = std::size_t{1} << 20;
+constexpr std::size_t kSpareBlockRecords = 16;
 
 CreatorParamEntry pbCell(const char* name, const char* group, int column, int row, int tableColumn,
                          int32_t ratioDisplay, bool followsEnabled, const char* description)
@@ -349,9 +354,12 @@ std::vector<CreatorStep> Rank3PBScaleCreator::create(LockedAccessPtr<Scale>& sca
     limitPowers(l1, iLow, iHigh);
     limitPowers(l2, jLow, jHigh);
     const auto valueOf = [&](double x) { return reduces ? std::exp(x * logPeriod) : std::exp(x); };
-    // A few more than the walk reaches make up for near-duplicates that only
-    // the exact ratios reveal.
-    const std::size_t keep = patternReach(scaleModePattern(s), static_cast<std::size_t>(kStepSlots), kMaxBlockRecords) + 16;
+    // As many as the walk of the mode pattern reaches with the scale's 2047
+    // steps, and a few more to make up for near-duplicates that only the
+    // exact ratios reveal.
+    const std::size_t reach =
+        patternReach(scaleModePattern(s), static_cast<std::size_t>(kStepSlots), kMaxBlockRecords - kSpareBlockRecords);
+    const std::size_t keep = reach + kSpareBlockRecords;
     // Places closer than this may hold values within 1e-6; the values decide.
     const double nearX = reduces ? 1e-6 / std::fabs(logPeriod) : 1e-6;
     std::vector<BlockPoint> points;

@@ -799,6 +799,33 @@ TEST_F(BlockTest, HugeBlockKeepsTheLowestSteps)
     EXPECT_EQ(run(kRank3PBCreator).size(), 2047u);
 }
 
+// A mode pattern of long strides walks a big block as far as the block
+// reaches. 516 x 516 points within the period 64/1 are 266255 distinct steps
+// besides 1/1, so strides of 131100 take the steps at 131099 and 262199; a
+// small block's strides take the very steps a plain walk meets there.
+TEST_F(BlockTest, LongStridesWalkTheWholeBlock)
+{
+    scale().definition.period = Ratio{64, 1};
+    setInt(kRank3PBCreator, 4, 516);
+    setInt(kRank3PBCreator, 5, 516);
+    scale().creatorMode = {131100};
+    EXPECT_EQ(run(kRank3PBCreator).size(), 2u);
+
+    scale().definition.period = Ratio{2, 1};
+    setInt(kRank3PBCreator, 4, 60);
+    setInt(kRank3PBCreator, 5, 60);
+    scale().creatorMode = {};
+    const std::vector<CreatorStep> plain = create(kRank3PBCreator);
+    scale().creatorMode = {1000};
+    const std::vector<Ratio> strides = run(kRank3PBCreator);
+    ASSERT_GE(plain.size(), 2000u);
+    ASSERT_EQ(strides.size(), 3u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(strides[k].num, plain[1000 * k + 999].ratio.num) << k;
+        EXPECT_EQ(strides[k].den, plain[1000 * k + 999].ratio.den) << k;
+    }
+}
+
 TEST_F(BlockTest, TemperedHugeBlockHasFewSteps)
 {
     setInt(kRank3PBCreator, 13, 1);
