@@ -273,20 +273,34 @@ CMouseEventResult MacroList::pressValueCell(CPoint& where, int32_t buttons, int 
     }
     if (keyboardEnabled && frame) frame->setFocusView(this);
     // The press selects as a plain click (the cell keeps Shift and Control
-    // for its fine drag and its reset), and the editor hears of the macro
-    // before the cell takes the press: the list's refresh for the new
-    // selection then comes before the cell's gesture, not in its middle.
-    if (isRowSelected(row))
+    // for its fine drag and its reset). The editor's refresh of the list for
+    // another macro takes a held press from its cell, so it never comes while
+    // the cell holds one: a row not yet selected is selected alone and the
+    // editor hears of its macro before the cell takes the press; a selected
+    // row waits for the release (onMouseUp), unless a value the press moves
+    // gives it up: a drag moves every selected row and keeps them selected.
+    if (isRowSelected(row)) {
         pendingClickRow = row;
-    else
+    } else {
         selectOnly(row);
-    currentRow = row;
-    rowPressed(macroRow(row, scalePage));
+        currentRow = row;
+        rowPressed(macroRow(row, scalePage));
+    }
     // Scrolled into view, the row may have left the pointer: no cell takes it.
     int now = -1, column = -1;
     if (!cellAt(where, now, column) || now != row || column != kValueColumn)
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    return pressCells(where, buttons);
+    // A press the cell does not keep has no release to settle its row: the
+    // row still pending (a value the press moved gives it up) is selected
+    // alone and the editor hears of it now.
+    const CMouseEventResult result = nScrollBox::onMouseDown(where, buttons);
+    pressHeld = mouseDownView != nullptr;
+    if (result != kMouseEventHandled && pendingClickRow == row) {
+        pendingClickRow = -1;
+        selectOnly(row);
+        rowPressed(macroRow(row, scalePage));
+    }
+    return result;
 }
 
 void MacroList::drawRect(CDrawContext* context, const CRect& updateRect)

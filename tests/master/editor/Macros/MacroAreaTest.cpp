@@ -1877,6 +1877,72 @@ TEST_F(OpenEditor, APlainPressOnASelectedMacroThatNoCellKeepsSelectsItAlone)
     EXPECT_EQ(list->selectedMacros(), std::vector<int>{1});
 }
 
+// A press on the fader of a macro selected among others leaves the
+// selection and the macro the settings show as they are while the fader
+// holds it: a release that moved nothing selects that macro alone and shows
+// it, a drag moves both selected macros and keeps both selected. A reset
+// click, which the fader does not hold, is settled at the press: a value it
+// moves keeps the selection as a drag does, one already at its default
+// selects the macro alone.
+TEST_F(OpenEditor, APressOnASelectedMacrosFaderSelectsItAtTheReleaseUnlessTheValueMoves)
+{
+    struct Case {
+        const char* what;
+        int32_t buttons;
+        int moves;
+        float pressedValue;
+        std::vector<int> rowsAtPress;
+        int macroAtPress;
+        std::vector<int> rows;
+        int macro;
+    };
+    const Case cases[] = {
+        {"a click", kLButton, 0, 0.0f, {0, 1}, 0, {1}, 1},
+        {"a drag", kLButton, 3, 0.0f, {0, 1}, 0, {0, 1}, 0},
+        {"a reset that moves the value", kLButton | kControl, 0, 0.75f, {0, 1}, 0, {0, 1}, 0},
+        {"a reset of a value at its default", kLButton | kControl, 0, 0.0f, {1}, 1, {1}, 1},
+    };
+    MacroList* list = listOfBends(*this, 2);
+    ASSERT_NE(list, nullptr);
+    CFrame* frame = editor().getFrame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        control(kGUIMacroList, 0);
+        list->setRowSelected(1, true);
+        plug->setParameterAutomated(8, 0.0f);
+        plug->setParameterAutomated(9, c.pressedValue);
+        waitForWorker(*plug);
+        idle();
+        // Drawn, as a window draws between the user's presses.
+        CRecordingContext context;
+        list->drawRect(&context, list->getViewSize());
+        CControl* fader = valueCellOf(*list, 1);
+        ASSERT_NE(fader, nullptr);
+        CPoint at = centreInFrame(*fader);
+        frame->onMouseDown(at, c.buttons);
+        waitForWorker(*plug);
+        idle();
+        EXPECT_EQ(list->selectedMacros(), c.rowsAtPress) << "at the press";
+        EXPECT_EQ(editor().selectedMacro, c.macroAtPress) << "at the press";
+        for (int move = 1; move <= c.moves; ++move) {
+            at.y -= 10;
+            frame->onMouseMoved(at, c.buttons);
+            waitForWorker(*plug);
+            idle();
+        }
+        frame->onMouseUp(at, c.buttons);
+        waitForWorker(*plug);
+        idle();
+        EXPECT_EQ(list->selectedMacros(), c.rows);
+        EXPECT_EQ(editor().selectedMacro, c.macro);
+        EXPECT_FALSE(editor().isGestureActive());
+        if (c.moves > 0) {
+            EXPECT_GT(plug->getParameter(9), 0.0f) << "the fader moved";
+            EXPECT_EQ(plug->getParameter(8), plug->getParameter(9)) << "the other selected macro moved along";
+        }
+    }
+}
+
 // A macro's fader draws the value the engine applied at every move of its
 // drag, and a new macro's fader shows its value at once.
 TEST_F(OpenEditor, AMacroFaderFollowsEveryMoveOfItsDragAndANewOneShowsItsValue)
