@@ -285,12 +285,13 @@ CMouseEventResult ScaleInfoBox::onMouseDown(CPoint& where, int32_t buttons)
 {
     lastPress = buttons;
     mouseActive = true;
-    // The reset modifier on a field brings back the saved definition's value.
+    // The reset modifier on a field brings back the saved definition's value;
+    // a greyed field (a creator's step count or map) takes no reset either.
     const bool reset = (buttons & kLButton) && !(buttons & kShift) && (buttons & resetModifier);
     if (reset && owner.reset) {
         const CPoint local(where.x - getViewSize().left, where.y - getViewSize().top);
         for (const auto& [tag, f] : fields)
-            if (tag != kScaleName && f->getViewSize().pointInside(local)) {
+            if (tag != kScaleName && !f->isDisabled() && f->getViewSize().pointInside(local)) {
                 owner.reset(tag);
                 mouseActive = false;
                 return kMouseDownEventHandledButDontNeedMovedOrUpEvents;

@@ -155,6 +155,15 @@ TEST_F(InfoFixture, ResetClicksBringBackTheSavedValuesAndEqualOnesPostNothing)
     resetClick(kSteps);
     EXPECT_EQ(active().octsize, 12);
 
+    // A greyed field (a creator's step count) is not reset.
+    change(kSteps, 10);
+    box->field(kSteps)->setDisabled(true);
+    const size_t beforeGreyed = undoSteps();
+    resetClick(kSteps);
+    EXPECT_EQ(active().octsize, 10);
+    EXPECT_EQ(undoSteps(), beforeGreyed);
+    box->field(kSteps)->setDisabled(false);
+
     // A reset of the step count or the map is no new edit: what was undone
     // before it can still be redone.
     change(kSteps, 10);
