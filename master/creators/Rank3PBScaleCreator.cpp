@@ -233,8 +233,9 @@ void Rank3PBScaleCreator::updateShapeEntries(Scale* s)
     const bool hexagon = intForUse(s, kShape) != 0;
     enabledBits.set(kSkew, hexagon);
     enabledBits.set(kHexPosition, hexagon);
-    markChanged(s, kSkew);
-    markChanged(s, kHexPosition);
+    // Their texts turn to "-" or back whichever scale changed shape.
+    changedBits.set(kSkew);
+    changedBits.set(kHexPosition);
 }
 
 void Rank3PBScaleCreator::updateLinks(LockedAccessPtr<Scale>& scale, bool rescale, int n)

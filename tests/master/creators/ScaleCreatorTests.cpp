@@ -165,7 +165,7 @@ TEST_F(CreatorTest, SecondaryMosSizeStartsAtZeroAndStoresAtLeastOne)
     EXPECT_EQ(cell(kRank2MOSCreator, kMosSecondary).intValue, 1);
 }
 
-TEST_F(CreatorTest, ChangedBitsOnlyForTheScaleOnShow)
+TEST_F(CreatorTest, ChangedBitsForTheScaleOnShowAndForAShapeChange)
 {
     LockedAccessPtr<Scale> other(newScale());
     setInt(kRank1Creator, 0, 7, &other);
@@ -173,6 +173,11 @@ TEST_F(CreatorTest, ChangedBitsOnlyForTheScaleOnShow)
     setInt(kRank1Creator, 0, 7);
     EXPECT_TRUE(creators.takeParameterChanged(kRank1Creator, 0));
     EXPECT_FALSE(creators.takeParameterChanged(kRank1Creator, 0));
+    // A new periodicity-block shape greys or frees SKEW and HEX POSITION for
+    // every scale: their cells are refreshed whichever scale changed.
+    setInt(kRank3PBCreator, 12, 1, &other);
+    EXPECT_TRUE(creators.takeParameterChanged(kRank3PBCreator, 14));
+    EXPECT_TRUE(creators.takeParameterChanged(kRank3PBCreator, 15));
     setInt(kRank1Creator, 0, 8);
     creators.clearParameterMarks(kRank1Creator);
     creators.clearParameterMarks(99);
