@@ -160,9 +160,18 @@ public:
     void showTagValue(int tag, float value) override { setParameter(tag, value); }
     void engineRecordTaken(const EDLEntry& entry) override;
     // Any thread (the host and the edit worker save and load state on their
-    // own): under the settings lock, as every read and write of them.
-    void writeEditorState(cJSON* tree) override { writeSettings(tree); }
-    void readEditorState(cJSON* tree) override { readSettings(tree); }
+    // own). Saving writes the settings under the settings lock, with those
+    // of a loaded state that still wait for the UI thread. A loaded state's
+    // settings are read at once on the UI thread; from another thread they
+    // are only kept, and the UI thread's next idle step (or opening) reads
+    // them: the requested mode, the size, the relayout and the views are
+    // the UI thread's alone.
+    void writeEditorState(cJSON* tree) override
+    {
+        writeSettings(tree);
+        writePendingSettings(tree);
+    }
+    void readEditorState(cJSON* tree) override { receiveSettings(tree); }
 
     // Fills the step-label widths and their largest height with the font at
     // the medium font size; a missing font measures every label 0 x 0.

@@ -1,8 +1,10 @@
-// The host saves the master's state on a thread of its own while the UI
-// thread keeps the views' states: the kept view states are copied and
-// replaced under the editor's settings lock.
+// The host saves and loads the master's state on a thread of its own while
+// the UI thread keeps the views' states and ticks: the kept view states are
+// copied and replaced under the editor's settings lock, and a loaded state's
+// editor settings wait for the UI thread's idle step.
 #include "tests/master/editor/HeadlessMasterEditor.h"
 
+#include <cJSON.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,6 +25,16 @@ struct EditorStateThreads : ::testing::Test, HeadlessMasterEditor {
         const int32_t size = plug->getChunk(&data, false);
         return std::string(static_cast<char*>(data), size_t(size));
     }
+    void load(const std::string& saved) { plug->setChunk(const_cast<char*>(saved.data()), int32_t(saved.size()), false); }
+    // The state with the editor on page `page`.
+    std::string stateOnPage(int page)
+    {
+        const int shown = editor().uiPage;
+        editor().uiPage = page;
+        std::string saved = state();
+        editor().uiPage = shown;
+        return saved;
+    }
 };
 
 TEST_F(EditorStateThreads, TheHostSavesStateWhileTheUiThreadKeepsTheViewStates)
@@ -37,6 +49,40 @@ TEST_F(EditorStateThreads, TheHostSavesStateWhileTheUiThreadKeepsTheViewStates)
     started.wait();
     while (!done.load()) editor().storeViewState();
     host.join();
+}
+
+TEST_F(EditorStateThreads, AStateLoadedOnTheHostsThreadReachesTheEditorAtItsIdleStep)
+{
+    editor().uiPage = 1;
+    const std::string saved = stateOnPage(0);
+    std::thread host([&] { load(saved); });
+    host.join();
+    EXPECT_EQ(editor().uiPage, 1) << "read on the host's thread";
+    cJSON* meanwhile = plug->createStateJSON(false);
+    const cJSON* page = cJSON_GetObjectItem(cJSON_GetObjectItem(meanwhile, "settings"), "uiPage");
+    EXPECT_EQ(cJSON_GetNumberValue(page), 0.0) << "a state saved meanwhile keeps the loaded settings";
+    cJSON_Delete(meanwhile);
+    editor().idle();
+    EXPECT_EQ(editor().uiPage, 0);
+}
+
+// The UI thread's tick reads what a loaded state's settings ask (the mode, the
+// relayout): the host's loads leave them to it.
+TEST_F(EditorStateThreads, TheUiThreadTicksWhileTheHostLoadsStates)
+{
+    const std::string pages[] = {stateOnPage(0), stateOnPage(1)};
+    std::atomic<bool> done{false};
+    std::latch started(1);
+    std::thread host([&] {
+        started.count_down();
+        for (int n = 0; n < 20; ++n) load(pages[n % 2]);
+        done.store(true);
+    });
+    started.wait();
+    while (!done.load()) editor().idle();
+    host.join();
+    editor().idle();
+    EXPECT_EQ(editor().uiPage, 1) << "the last state loaded";
 }
 
 }  // namespace
