@@ -62,11 +62,14 @@ void chooseEntry(MasterEditorSession& session, int x, int y, int button, int ent
 }
 
 // A value typed into a field opened by a double click, and Return: the
-// picture once the field has closed.
+// picture once the field has closed. The double click is sent again while no
+// field opens: under the window manager, the second press of a pair can be
+// taken by its click-to-focus grab when the first press's focus change
+// reaches it first, and never comes to the editor.
 windowdriving::Picture typeInto(MasterEditorSession& session, int x, int y, const std::string& text,
                                 const std::string& what)
 {
-    EXPECT_EQ(session.doubleClick(x, y), 0) << "is xdotool installed?";
+    session.doubleClickToOpenField(x, y, what + ": its field opening");
     return session.typeIntoOpenField(what, text);
 }
 
