@@ -10,6 +10,8 @@ namespace {
 
 constexpr int kTableBoxTop = 272;
 constexpr int kTallTable = 176;
+// The room of the small tuning line that the table takes when it is off.
+constexpr int kSmallLineRoom = 24;
 constexpr int kCreatorSwitchWidth = 164;
 // From the editor's right edge to the left of the table heading's RESET.
 constexpr int kTableButtonsWidth = 176;
@@ -89,6 +91,14 @@ std::vector<BoxPlacement> placeBoxes(const BoxSettings& s)
     else
         placeFullEditor(s, out);
     return out;
+}
+
+TableBottoms tuningTableBottoms(int layoutMode, int tableMode, bool smallTuningLine)
+{
+    const CCoord lineRoom = smallTuningLine ? 0 : kSmallLineRoom;
+    if (layoutMode == 1) return {154 + lineRoom, 154 + lineRoom};
+    const CCoord tall = tableMode ? kTallTable : 0;
+    return {154 + lineRoom + tall, 129 + lineRoom + tall};
 }
 
 int editorHeight(const HeightSettings& s)

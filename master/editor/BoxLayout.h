@@ -33,6 +33,17 @@ struct BoxPlacement {
 
 std::vector<BoxPlacement> placeBoxes(const BoxSettings& settings);
 
+// The bottom edges a layout gives the tuning table's container, in the
+// table frame's coordinates, and the table, in the container's. In the full
+// editor the rows end at the small tuning line's top, take the line's room
+// when it is off, and the tall table adds its height; keyboard-only mode,
+// which hides the table, gives both 154, or 178 without the line.
+struct TableBottoms {
+    CCoord container;
+    CCoord table;
+};
+TableBottoms tuningTableBottoms(int layoutMode, int tableMode, bool smallTuningLine);
+
 // The editor's height for its layout mode, the help line and whether this
 // effect is the registered master. An effect that is not the registered
 // master keeps the editor's own height in every mode, help or not (it shows

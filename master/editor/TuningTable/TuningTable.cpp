@@ -28,6 +28,8 @@ constexpr uint32_t kSelectedTextColour = 0xffcccccc;
 constexpr uint32_t kSelectionColour = 0xff134816;
 constexpr uint32_t kSeparatorColour = 0xff261c10;
 constexpr float kSideMargin = 18;
+// The heading band above the rows and the space above and below them.
+constexpr float kHeaderHeight = 22, kEndMargin = 2;
 constexpr int kMultiSelect = 3;
 constexpr uint32_t kHeaderFill = 0xff16120f;
 // The value columns in Tab order.
@@ -171,6 +173,11 @@ bool TuningTable::refreshRowViews(void (TuningTableRow::*refresh)())
         if (auto* row = dynamic_cast<TuningTableRow*>(view); row && view->isVisible()) (row->*refresh)();
     unlock();
     return true;
+}
+
+void TuningTable::rebuildAfterLayout()
+{
+    if (!rowsDirty.isSet()) rebuild(true, false);
 }
 
 bool TuningTable::refreshValues() { return refreshRowViews(&TuningTableRow::refreshValues); }

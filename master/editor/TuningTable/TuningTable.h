@@ -73,9 +73,6 @@ class TuningTable : public nLazyTable, public TuningCellOwner {
 public:
     static constexpr int kMaxRows = 2049;
     static constexpr float kRowHeight = 24;
-    // The heading band above the rows and the space above and below them.
-    static constexpr float kHeaderHeight = 22;
-    static constexpr float kEndMargin = 2;
 
     TuningTable(const CRect& rect, CFrame* frame, long tag, CControlListener* cellListener, VGEditor* editor,
                 TuningTableHost& host, const stbtt_fontinfo* font);
@@ -107,6 +104,11 @@ public:
     TuningTableHost& getHost() { return host; }
     bool fineAdjustByDefault() const;
 
+    // After a layout, which may have given the table another height: rows
+    // for it, built at the next drawing, keeping the selection and the
+    // scroll; unless a rebuild already waits, which builds them for it
+    // keeping what it was asked to keep.
+    void rebuildAfterLayout();
     // Every row view re-reads its values (a record came back, the scale
     // changed), in place: also while a press holds the rows. False, doing
     // nothing, while another thread holds the rows.

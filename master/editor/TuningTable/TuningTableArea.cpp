@@ -6,6 +6,7 @@
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
+#include "master/editor/BoxLayout.h"
 #include "master/editor/Control/ControlArea.h"
 #include "master/editor/Control/SetupSnapLimits.h"
 #include "master/editor/Control/TypedRatio.h"
@@ -32,8 +33,6 @@ namespace {
 constexpr double kFrequencyRange = 21999.999, kLowestFrequency = 0.001;
 // Reset buttons: lit while there is something to reset.
 constexpr uint32_t kResetLit = 0xff8bafc6, kResetUnlit = 0xff3a3f46;
-// The small tuning line's strip at the bottom of the table's frame.
-constexpr CCoord kTuningLineHeight = 25;
 
 bool inRange(int tag, int base) { return tag > base && tag <= base + kMaxStepsPerPeriod; }
 
@@ -90,7 +89,6 @@ void TuningTableArea::viewsOpened()
     if (ControlArea* control = controlAreaOf(editor))
         control->gestures().rowGesture = [this](bool begin) { cellGesture(begin); };
     if (!table) return;
-    fitToFrame();
     layoutTuningTableColumns();
     table->rebuild(true, false);
     showSortOrder();
@@ -112,7 +110,6 @@ void TuningTableArea::viewsClosing()
     }
     table = nullptr;
     container = nullptr;
-    fittedFrameHeight = -1;
 }
 
 void TuningTableArea::readSettings(const cJSON* state)
@@ -391,7 +388,6 @@ void TuningTableArea::idle()
     followCreatorMode();
     sortNow();
     if (resortMapped()) table->rebuild(true, false);
-    fitToFrame();
     layoutTuningTableColumns();
     lightResetButtons();
 }
@@ -471,31 +467,19 @@ void TuningTableArea::openTableMenu()
     editor.popUpMenuAtPointer(menu);
 }
 
-void TuningTableArea::fitToFrame()
+void TuningTableArea::laidOut()
 {
-    const CView* frameView = container ? container->getParentView() : nullptr;
-    if (!frameView || !table) return;
-    // Only when the frame's height changed (the page layout's tall table) or
-    // the small tuning line came or went: without it the rows take its room.
-    const CCoord frameHeight = frameView->getViewSize().height();
-    const bool line = editor.showSmallTuningLine;
-    if (frameHeight == fittedFrameHeight && line == fittedWithLine) return;
-    fittedFrameHeight = frameHeight;
-    fittedWithLine = line;
+    if (!container || !table) return;
+    const TableBottoms bottoms = tuningTableBottoms(editor.uiLayoutMode, editor.tableMode, editor.showSmallTuningLine);
     CRect outer = container->getViewSize();
-    const CCoord room = frameHeight - (line ? kTuningLineHeight : 0) - outer.top;
-    const CCoord chrome = TuningTable::kHeaderHeight + 2 * TuningTable::kEndMargin;
-    const int rows = std::max(1, int((room - chrome) / TuningTable::kRowHeight));
-    const CCoord height = chrome + rows * TuningTable::kRowHeight;
-    if (outer.height() == height) return;
-    outer.bottom = outer.top + height;
+    outer.bottom = bottoms.container;
     container->setViewSize(outer);
     container->setMouseableArea(outer);
     CRect inner = table->getViewSize();
-    inner.bottom = inner.top + height - TuningTable::kHeaderHeight;
+    inner.bottom = bottoms.table;
     table->setViewSize(inner);
     table->setMouseableArea(inner);
-    table->rebuild(true, false);
+    table->rebuildAfterLayout();
 }
 
 void TuningTableArea::showSortOrder()

@@ -10,7 +10,6 @@
 // the engine's group markers, each computed against the steps as they stood
 // when the gesture began.
 
-#include "Platform/kit/KitTypes.h"
 #include "master/editor/Control/EngineHold.h"
 #include "master/editor/EditorArea.h"
 #include "master/editor/TuningTable/StepValueEdits.h"
@@ -50,6 +49,9 @@ public:
     void refreshViews(Views stale) override;
     void idle() override;
     void viewsOpened() override;
+    // The container and the table take the heights of the layout mode, the
+    // table mode and the small tuning line.
+    void laidOut() override;
     void viewsClosing() override;
     void readSettings(const cJSON* state) override;
     void writeSettings(cJSON* state) override;
@@ -106,9 +108,6 @@ private:
     void markMovedSteps(const std::vector<int>& steps, bool header);
     std::vector<int> movedSteps;
     bool referenceMoved = false;
-    // The table as tall as its frame allows above the small tuning line,
-    // showing whole rows only.
-    void fitToFrame();
     // While a scale creator builds the active scale its steps are the
     // creator's: the table's cells take no edits.
     void followCreatorMode();
@@ -132,8 +131,6 @@ private:
     cJSON* savedViewState = nullptr;
     HoldSignal holdSignal;
     int pendingSort = -1;  // the heading tag whose sort waits for the hold
-    CCoord fittedFrameHeight = -1;
-    bool fittedWithLine = true;
     class TableMenuChoices;
     std::unique_ptr<TableMenuChoices> menuChoices;
     std::vector<nTTKickButton*> resetButtons;  // the layout's, while open

@@ -196,13 +196,13 @@ TEST(TuningTableSession, AHalfVisibleRowTakesATypedFrequency)
     session.waitUntil("the table expanded", [&] {
         return windowdriving::pixelsIn(session.picture(), kTable) != windowdriving::pixelsIn(unexpanded, kTable);
     });
-    // Three notches down and one up over the table: step 11 is cut off at
+    // Two notches down and one up over the table: step 11 is cut off at
     // the table's bottom edge. Each notch turns the table.
-    for (int button : {5, 5, 5, 4}) {
+    for (int button : {5, 5, 4}) {
         ASSERT_EQ(session.click(600, 450, button), 0);
         session.waitForChangeIn(button == 5 ? "the table turned down a notch" : "the table turned up a notch", kTable);
     }
-    constexpr int kFreqX = 688, kCutRowY = 583;
+    constexpr int kFreqX = 688, kCutRowY = 591;
     const int retuning = Orvix_GetNotifyKeyForRetuning();
     session.doubleClickToOpenField(kFreqX, kCutRowY, "the cut row's frequency field opening");
     EXPECT_FALSE(session.keepPicture("tuning-table-half-row").empty());

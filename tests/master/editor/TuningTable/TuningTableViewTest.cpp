@@ -50,7 +50,9 @@ struct TableFixture : ::testing::Test, OpenMasterEditor {
         ASSERT_TRUE(table);
         area = dynamic_cast<TuningTableArea*>(&table->getHost());
         ASSERT_TRUE(area);
-        // Tall enough that every row of a 12-step scale has a view.
+        // Laid out now, so that no layout at an idle step sizes the table
+        // again; then tall enough that every row of a 12-step scale has a view.
+        editor().relayout();
         CRect tall = table->getViewSize();
         tall.bottom = tall.top + 14 * TuningTable::kRowHeight;
         table->setViewSize(tall);
@@ -145,15 +147,35 @@ constexpr double kSemitone = 1.0594630943592953;
 
 }  // namespace
 
-TEST_F(TableFixture, WithoutTheSmallTuningLineTheTableTakesItsRoomForOneMoreRow)
+TEST_F(TableFixture, LayoutSetsTheBottomsOfTheContainerAndTheTable)
 {
-    const auto tableHeight = [&](bool line) {
-        editor().showSmallTuningLine = line;
-        editor().idle();
-        return table->getViewSize().height();
+    // The container's bottom in its frame, the table's in the container:
+    // the tall table adds 176, the small tuning line's absence 24; in
+    // keyboard-only mode, where the table hides, both are 154, or 178
+    // without the line.
+    struct Case {
+        int layoutMode;
+        int tableMode;
+        bool line;
+        CCoord container, table;
     };
-    const CCoord without = tableHeight(false);
-    EXPECT_EQ(without - tableHeight(true), TuningTable::kRowHeight);
+    const Case cases[] = {
+        {0, 0, true, 154, 129},  {0, 0, false, 178, 153}, {0, 1, true, 330, 305},
+        {0, 1, false, 354, 329}, {1, 0, true, 154, 154},  {1, 1, false, 178, 178},
+    };
+    const CView* container = table->getParentView();
+    ASSERT_TRUE(container);
+    for (const Case& c : cases) {
+        editor().uiLayoutMode = c.layoutMode;
+        editor().tableMode = c.tableMode;
+        editor().showSmallTuningLine = c.line;
+        editor().relayout();
+        editor().idle();
+        const std::string name = "layout " + std::to_string(c.layoutMode) + ", table mode " +
+                                 std::to_string(c.tableMode) + (c.line ? ", small line" : ", no small line");
+        EXPECT_EQ(container->getViewSize().bottom, c.container) << name;
+        EXPECT_EQ(table->getViewSize().bottom, c.table) << name;
+    }
 }
 
 TEST_F(TableFixture, SelectedRowsAndSeparatorsHaveTheTablesGreenAndBlue)
@@ -845,28 +867,6 @@ TEST_F(TableFixture, ByMappingEachRowOfAStepNamesItsOwnKey)
     press();
     const int last = table->getRowCount() - 1;
     EXPECT_EQ(keysOfStepFour(), (std::map<int, std::string>{{last - 4, "E3"}, {last - 5, "F3"}}));
-}
-
-TEST_F(TableFixture, TheTableShowsWholeRowsAboveTheTuningLineInEitherHeight)
-{
-    auto* container = dynamic_cast<nTableContainer*>(table->getParentView());
-    ASSERT_TRUE(container);
-    CView* frameView = container->getParentView();
-    ASSERT_TRUE(frameView);
-    const CCoord chrome = TuningTable::kHeaderHeight + 2 * TuningTable::kEndMargin;
-    for (const CCoord taller : {176.0, 0.0}) {
-        CRect box = frameView->getViewSize();
-        box.bottom = box.top + 178 + taller;
-        frameView->setViewSize(box);
-        editor().idle();
-        const CRect outer = container->getViewSize();
-        const double rows = (outer.height() - chrome) / TuningTable::kRowHeight;
-        EXPECT_EQ(rows, std::floor(rows)) << taller;
-        // The small tuning line takes the frame's last 25 pixels.
-        EXPECT_LE(outer.bottom, box.height() - 25) << taller;
-        EXPECT_GT(outer.bottom + TuningTable::kRowHeight, box.height() - 25) << taller;
-        EXPECT_EQ(table->getViewSize().height(), outer.height() - TuningTable::kHeaderHeight) << taller;
-    }
 }
 
 TEST_F(TableFixture, TabMovesDownAColumnThenOnToTheNextColumn)
