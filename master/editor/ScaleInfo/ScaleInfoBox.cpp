@@ -200,13 +200,13 @@ void ScaleInfoBox::fitRow(CTTText* first, CStaticTextLabel* equals, CTTText* sec
 
 namespace {
 
-// A stepped field over count plain values from minimum on: a drag of 400
-// pixels crosses them all.
-void setRange(CTTText* field, float minimum, int count)
+// A stepped field over count plain values from minimum on; dragFactor
+// slows a drag over many values.
+void setRange(CTTText* field, float minimum, int count, float dragFactor = 1.0f)
 {
     field->setMin(minimum);
     field->setMax(minimum + float(std::max(count - 1, 0)));
-    field->setSnap(1.0f, std::max(count - 1, 1), 1.0f);
+    field->setSnap(1.0f, std::max(count - 1, 1), dragFactor);
 }
 
 void show(CTTText* field, float value, float saved)
@@ -246,7 +246,8 @@ void ScaleInfoBox::update(const InfoValues& v)
     // Texts are fetched again by setting each value.
     fields[kScaleName]->setValue(0.0f);
     fields[kScaleInfo]->setValue(1.0f);
-    setRange(fields[kSteps], 1, 2048);
+    // 2048 step counts: a drag moves by one about every two pixels.
+    setRange(fields[kSteps], 1, 2048, 0.1f);
     show(fields[kSteps], float(v.steps), float(v.savedSteps));
     fields[kSteps]->setDisabled(v.fromCreator);
     setRange(fields[kMapSize], 1, 128);

@@ -260,7 +260,7 @@ TEST_F(InfoFixture, AnAltDragOfThePeriodMovesEveryStepWithItInOneUndoStep)
     EXPECT_EQ(active().steps[6].ratio.num, after.steps[6].ratio.num);
 }
 
-TEST_F(InfoFixture, ADragOverTheStepCountCrossesAllCountsIn400Pixels)
+TEST_F(InfoFixture, ADragOverTheStepCountMovesOneStepAboutEveryTwoPixels)
 {
     ScaleInfoBox* box = this->box();
     ASSERT_TRUE(box);
@@ -271,8 +271,8 @@ TEST_F(InfoFixture, ADragOverTheStepCountCrossesAllCountsIn400Pixels)
     field->onMouseDown(where, kLButton);
     CPoint to(where.x, where.y - 10);
     field->onMouseMoved(to, kLButton);
-    // Ten pixels over 2047 steps of 400/2047 pixels each.
-    EXPECT_EQ(field->getValue() - before, 51.0f);
+    // Ten pixels over 2048 counts at a tenth of the full drag speed.
+    EXPECT_EQ(field->getValue() - before, 5.0f);
     field->onMouseUp(to, kLButton);
     settle();
 }
