@@ -171,10 +171,7 @@ void VaneEd::getTagAt(int x, int y, int& tag)
 void VaneEd::parameterChanged(int index, float value)
 {
     if (plug) plug->stateChangedFlag.set();
-    if (plug && isHostParameter(index)) {
-        const int64_t curve = plug->getCurve(index);
-        if (curve == 4 || curve == 5 || curve == 7) value = stepNumberOf(index, plug->toPlain(index, value));
-    }
+    value = controlValueOf(index, value);
     if (index == guiTags.setup) {
         setupShown = value != 0.0f;
         relayoutPending = true;
@@ -311,7 +308,7 @@ void VaneEd::layout()
     if (plug)
         for (int i = 0; i < getControlCount(); ++i)
             if (const int tag = getTagOfIndex(i); preferenceEntryOf(tag) < 0)
-                getControl(i)->setDefaultValue(plug->getDefaultNormalised(tag));
+                getControl(i)->setDefaultValue(controlValueOf(tag, plug->getDefaultNormalised(tag)));
     if (effect)
         for (int i = 0; i < parameterCount; ++i) setParameter(i, effect->getParameter(i));
     setParameter(guiTags.mode, float(uiMode));

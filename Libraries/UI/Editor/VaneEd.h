@@ -119,6 +119,9 @@ public:
     void afterLayoutBuilt() override;
     // The number a control of a stepped parameter shows for a plain value.
     float stepNumberOf(int tag, float plain) const;
+    // What a control of the tag shows for a normalised value: the step number
+    // for a stepped host parameter, else the value itself.
+    float controlValueOf(int tag, float normalised) const;
 
     // Switches an option menu into fit mode (on) or out of it: its text is
     // shortened to the menu's width and a shortened text asks for hover

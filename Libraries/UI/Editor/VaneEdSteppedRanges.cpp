@@ -16,6 +16,14 @@ float VaneEd::stepNumberOf(int tag, float plain) const
     }
 }
 
+float VaneEd::controlValueOf(int tag, float normalised) const
+{
+    if (!plug || !isHostParameter(tag)) return normalised;
+    const int64_t curve = plug->getCurve(tag);
+    if (curve != 4 && curve != 5 && curve != 7) return normalised;
+    return stepNumberOf(tag, plug->toPlain(tag, normalised));
+}
+
 void VaneEd::afterLayoutBuilt()
 {
     VGEditor::afterLayoutBuilt();

@@ -505,6 +505,34 @@ TEST_F(EditorFixture, DraggingASteppedFieldMovesByWholeSteps)
     editor().close();
 }
 
+// A reset click on a stepped field brings back the parameter's default: the
+// field's default is a step number, as its value is.
+TEST_F(EditorFixture, AResetClickOnASteppedFieldBringsBackItsDefault)
+{
+    struct Case {
+        int tag;
+        double moved;
+        double fallback;
+    };
+    const Case cases[] = {{kInstPBUpRange, 40, 12}, {kInstPBDownRange, 3, 12}, {kMPEVoices, 4, 15}};
+    open();
+    editor().idle();  // lays the editor out
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        set(c.tag, c.moved);
+        const int index = editor().findNextIndexWithTag(c.tag, -1);
+        ASSERT_GE(index, 0);
+        CControl* field = editor().getControl(index);
+        field->setValue(float(c.moved));
+        const CRect area = field->getViewSize();
+        CPoint where{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+        field->onMouseDown(where, kLButton | kControl);
+        field->onMouseUp(where, kLButton | kControl);
+        EXPECT_NEAR(plain(c.tag), c.fallback, 1e-3);
+    }
+    editor().close();
+}
+
 // Every edit of a host parameter reaches the host as one balanced gesture,
 // whether it is a menu choice or a drag; the editor's own tags never reach
 // it.
