@@ -26,15 +26,20 @@ constexpr int kTemper = 13;
 constexpr int kSkew = 14;
 constexpr int kHexPosition = 15;
 
-// Block points kept while searching, the few spare ones included: the walk
-// of a mode pattern takes its steps from at most this many of the block's
-// lowest distinct steps. Kept steps lie at least 1e-6 apart within the
-// period, so a period of up to an octave (or below 1/1) holds fewer than a
-// million and its blocks are walked in full; a longer walk stops at the last
-// kept step, as it does at the end of a block. The search holds at most twice
-// as many points (16 bytes each, 32 MB) before it sorts them down.
+// Chain steps taken, the few spare ones included: the walk of a mode pattern
+// takes its steps from at most this many of the block's lowest distinct
+// steps. Distinct steps lie at least 1e-6 apart within the period, so a
+// period of up to an octave (or below 1/1) holds fewer than a million and its
+// blocks are walked in full; a longer walk stops at the last step taken, as
+// it does at the end of a block. A pass of the search keeps at most as many
+// points, and holds at most twice as many (16 bytes each, 32 MB) before it
+// sorts them down.
 constexpr std::size_t kMaxBlockRecords = std::size_t{1} << 20;
 constexpr std::size_t kSpareBlockRecords = 16;
+// Points whose values differ by less than this are one point to the search:
+// the points of tempered generators that meet on one value differ by
+// rounding only, and so many of them would flood the search.
+constexpr double kSameValue = 1e-9;
 
 CreatorParamEntry pbCell(const char* name, const char* group, int column, int row, int tableColumn,
                          int32_t ratioDisplay, bool followsEnabled, const char* description)
@@ -101,12 +106,59 @@ Hexagon hexagonOf(const PeriodicityBlock& b)
     return {t0, t1, b.p1 + b.hexPos * nx, b.p2 + b.hexPos * ny, std::fabs(nx) / 2.0 + 0.5, std::fabs(ny) / 2.0 + 0.5};
 }
 
-// A block point kept while searching: its place within the period (log
-// units of the period, 0..1) and its exponents.
+// A block point kept while searching: its place (see create) and its
+// exponents.
 struct BlockPoint {
     double x;
     int16_t i;
     int16_t j;
+};
+
+// Finds the first of sorted places at or above a place through buckets of
+// equal width (at least minWidth) over their range.
+class PlaceIndex {
+public:
+    void build(const std::vector<BlockPoint>& points, std::size_t count, double minWidth)
+    {
+        start.clear();
+        if (count == 0) return;
+        low = points[0].x;
+        const double range = points[count - 1].x - low;
+        const double buckets = std::min(static_cast<double>(count), range / minWidth);
+        if (!(buckets >= 1.0)) return;
+        width = range / buckets;
+        start.resize(static_cast<std::size_t>(buckets) + 1);
+        std::size_t k = 0;
+        for (std::size_t b = 0; b < start.size(); ++b) {
+            const double edge = low + static_cast<double>(b) * width;
+            while (k < count && points[k].x < edge) ++k;
+            start[b] = static_cast<uint32_t>(k);
+        }
+    }
+
+    std::size_t firstAtOrAbove(const std::vector<BlockPoint>& points, std::size_t count, double x) const
+    {
+        std::size_t from = 0;
+        std::size_t to = count;
+        if (!start.empty()) {
+            // A neighbouring bucket either side absorbs the rounding of edges.
+            const double place = std::floor((x - low) / width);
+            const double last = static_cast<double>(start.size() - 1);
+            const std::size_t b = static_cast<std::size_t>(std::clamp(place, 0.0, last));
+            from = start[b > 0 ? b - 1 : 0];
+            to = b + 2 < start.size() ? start[b + 2] : count;
+        }
+        const auto begin = points.begin();
+        return static_cast<std::size_t>(std::lower_bound(begin + static_cast<std::ptrdiff_t>(from),
+                                                         begin + static_cast<std::ptrdiff_t>(to), x,
+                                                         [](const BlockPoint& p, double v) { return p.x < v; }) -
+                                        begin);
+    }
+
+private:
+    double low = 0.0;
+    double width = 1.0;
+    std::vector<uint32_t> start;
 };
 
 }  // namespace
@@ -335,12 +387,24 @@ std::vector<CreatorStep> Rank3PBScaleCreator::create(LockedAccessPtr<Scale>& sca
     int64_t jLow = -static_cast<int64_t>(down2.size() - 1);
     int64_t jHigh = static_cast<int64_t>(up2.size() - 1);
 
-    // Keep only the lowest distinct steps that the scale's walk can reach:
-    // a block can hold millions of points, of which at most 2047 are used.
+    // The steps are those of building every block point, sorting them by
+    // value (descending for a period below 1/1) and dropping each one that
+    // equals the last step kept. A block can hold millions of points, of which
+    // the scale's walk uses only the first steps of that chain.
     const Ratio period = scalePeriod(s);
     const double periodValue = period.num / period.den;
     const double logPeriod = std::log(periodValue);
-    const bool reduces = std::isfinite(logPeriod) && logPeriod != 0.0;
+    // As reduceIntoPeriod: a period that cannot reduce leaves the steps as built.
+    const bool reduces = std::isfinite(logPeriod) && std::fabs(logPeriod) >= 1e-12;
+    const bool descending = periodValue < 1.0;
+    // A point's place is its log value over `unit`: its position within the
+    // period when reduced. Ascending places are the steps' sort order. A
+    // place just short of a whole period rounds to either end, and its value
+    // is 1/1 or within 1e-6 of the period, which the pruning drops at the end;
+    // so the places start `shift` below 1/1, where both kinds are taken early.
+    const double unit = reduces ? logPeriod : (descending ? -1.0 : 1.0);
+    const double shift =
+        reduces ? std::clamp(0.5e-6 / (std::max(1.0, periodValue) * std::fabs(logPeriod)), 1e-10, 0.5) : 0.0;
     const double l1 = std::log(g1.num / g1.den);
     const double l2 = std::log(g2.num / g2.den);
     // Chain entries far out lose their precision (subnormal values) before
@@ -354,138 +418,215 @@ std::vector<CreatorStep> Rank3PBScaleCreator::create(LockedAccessPtr<Scale>& sca
     };
     limitPowers(l1, iLow, iHigh);
     limitPowers(l2, jLow, jHigh);
-    const auto valueOf = [&](double x) { return reduces ? std::exp(x * logPeriod) : std::exp(x); };
-    // As many as the walk of the mode pattern reaches with the scale's 2047
-    // steps, and a few more to make up for near-duplicates that only the
-    // exact ratios reveal.
-    const std::size_t reach =
-        patternReach(scaleModePattern(s), static_cast<std::size_t>(kStepSlots), kMaxBlockRecords - kSpareBlockRecords);
-    const std::size_t keep = reach + kSpareBlockRecords;
-    // Places closer than this may hold values within 1e-6; the values decide.
-    const double nearX = reduces ? 1e-6 / std::fabs(logPeriod) : 1e-6;
-    std::vector<BlockPoint> points;
-    std::size_t sortedCount = 0;  // points[0, sortedCount) are sorted and distinct
-    double threshold = std::numeric_limits<double>::infinity();
-    // Once the kept places lie in a short range [0, threshold], buckets of
-    // nearX tell at once which of them lie near a new place.
-    std::vector<uint32_t> bucketStart;
-    const auto buildBuckets = [&]() {
-        bucketStart.clear();
-        if (!reduces || !(threshold / nearX < 65536.0)) return;
-        const std::size_t buckets = static_cast<std::size_t>(threshold / nearX) + 3;
-        bucketStart.assign(buckets + 1, 0);
-        for (std::size_t k = 0; k < sortedCount; ++k)
-            ++bucketStart[std::min(buckets - 1, static_cast<std::size_t>(points[k].x / nearX)) + 1];
-        for (std::size_t b = 1; b <= buckets; ++b) bucketStart[b] += bucketStart[b - 1];
+    const auto valueOf = [&](double x) { return std::exp((x - shift) * unit); };
+    // Whether two places hold one value, all but the last bits. Within the
+    // period no value lies below the lower of 1/1 and the period, nor above
+    // the higher, which bounds how far apart such places are and how close
+    // they must be.
+    const double lowest = reduces ? std::min(1.0, periodValue) * std::exp(-std::fabs(shift * logPeriod)) : 0.0;
+    const double highest = reduces ? std::max(1.0, periodValue) * std::exp(std::fabs(shift * logPeriod))
+                                   : std::numeric_limits<double>::infinity();
+    const double sameReach = reduces ? 1.01 * kSameValue / (lowest * std::fabs(logPeriod))
+                                     : std::numeric_limits<double>::infinity();
+    const double sureReach = reduces ? 0.99 * kSameValue / (highest * std::fabs(logPeriod)) : 0.0;
+    const auto same = [&](double a, double b) {
+        const double apart = std::fabs(a - b);
+        if (apart > sameReach) return false;
+        if (apart < sureReach) return true;
+        const double low = std::min(a, b);
+        return std::fabs(valueOf(low) * std::expm1((std::max(a, b) - low) * unit)) < kSameValue;
     };
+    // As many chain steps as the walk of the mode pattern reaches with the
+    // scale's 2047 steps, and a few more for 1/1 and the period, which the
+    // scale supplies and the pruning drops.
+    const std::size_t keep =
+        patternReach(scaleModePattern(s), static_cast<std::size_t>(kStepSlots), kMaxBlockRecords - kSpareBlockRecords) +
+        kSpareBlockRecords;
+
+    // Which points a chain step needs cannot be told before all lower ones
+    // are known: a point dropped as within 1e-6 of the last kept step is kept
+    // once a lower point turns up that drops that step instead. So the search
+    // keeps every point (near-identical places taken as one, the lowest) up
+    // to a threshold, and the steps are chained from those at the end. A
+    // point above the threshold is never needed once the points below it
+    // chain to `keep` steps: the chain takes, from the lowest up, each value
+    // at least 1e-6 above the last one taken, which gives as many steps below
+    // any value as any choice of values 1e-6 apart can, so a further point
+    // can only add steps below it. Counting the chain by the places' values
+    // sets the threshold; should the exact values chain to fewer steps, or
+    // the points below it exceed kMaxBlockRecords, another pass takes the
+    // points above it.
+    std::vector<BlockPoint> points;
+    points.reserve(4 * keep);
+    std::size_t sortedCount = 0;  // points[0, sortedCount) are sorted and apart
+    double lower = -std::numeric_limits<double>::infinity();
+    double threshold = std::numeric_limits<double>::infinity();
+    PlaceIndex index;
+    std::vector<BlockPoint> spare;
+    const auto byPlace = [](const BlockPoint& a, const BlockPoint& b) { return a.x < b.x; };
     const auto compact = [&]() {
-        std::sort(points.begin(), points.end(), [](const BlockPoint& a, const BlockPoint& b) { return a.x < b.x; });
+        // The new points are sorted aside and merged in from the back.
+        spare.assign(points.begin() + static_cast<std::ptrdiff_t>(sortedCount), points.end());
+        std::sort(spare.begin(), spare.end(), byPlace);
+        std::size_t a = sortedCount;
+        std::size_t b = spare.size();
+        for (std::size_t to = points.size(); b > 0;) {
+            if (a > 0 && spare[b - 1].x < points[a - 1].x)
+                points[--to] = points[--a];
+            else
+                points[--to] = spare[--b];
+        }
         std::size_t kept = 0;
-        double lastValue = 0.0;
+        std::size_t chained = 0;
+        double nextChained = -std::numeric_limits<double>::infinity();
         for (const BlockPoint& point : points) {
-            const double value = valueOf(point.x);
-            // 1/1 and the period are supplied by the scale.
-            if (std::fabs(value - 1.0) < 1e-6 || std::fabs(value - periodValue) < 1e-6) continue;
-            if (kept > 0 && std::fabs(value - lastValue) < 1e-6) continue;
-            lastValue = value;
+            if (kept > 0 && same(points[kept - 1].x, point.x)) continue;
             points[kept++] = point;
-            if (kept == keep) break;
+            // The next step of the chain lies 1e-6 of value further on.
+            if (point.x >= nextChained) {
+                ++chained;
+                const double value = valueOf(point.x);
+                nextChained = point.x + std::log1p(1e-6 / std::max(value - (descending ? 1e-6 : 0.0), 1e-300)) /
+                                            std::fabs(unit);
+            }
+            // A few more than needed, as the steps may chain a little
+            // differently.
+            if (chained > keep + kSpareBlockRecords || kept == kMaxBlockRecords) {
+                threshold = point.x;
+                break;
+            }
         }
         points.resize(kept);
         sortedCount = kept;
-        if (kept == keep) threshold = points.back().x;
-        buildBuckets();
-    };
-    // A point whose value lies within 1e-6 of a kept one is not recorded:
-    // with tempered generators millions of points share a few values, and in
-    // a dense block most candidates near the low end do.
-    const auto isKnown = [&](double x) {
-        std::size_t lo = 0;
-        std::size_t hi = sortedCount;
-        if (!bucketStart.empty()) {
-            const std::size_t buckets = bucketStart.size() - 1;
-            const std::size_t b = std::min(buckets - 1, static_cast<std::size_t>(x / nearX));
-            lo = bucketStart[b > 0 ? b - 1 : 0];
-            hi = bucketStart[std::min(buckets, b + 2)];
-        } else {
-            const auto begin = points.begin();
-            const auto at = std::lower_bound(begin, begin + static_cast<std::ptrdiff_t>(sortedCount), x,
-                                             [](const BlockPoint& p, double v) { return p.x < v; });
-            const std::size_t k = static_cast<std::size_t>(at - begin);
-            lo = k > 0 ? k - 1 : 0;
-            hi = std::min(sortedCount, k + 1);
-        }
-        double value = -1.0;
-        for (std::size_t k = lo; k < hi; ++k) {
-            if (!(std::fabs(points[k].x - x) < nearX)) continue;
-            // The values of two close places differ by value(x) (e^(d ln P) - 1).
-            if (value < 0.0) value = valueOf(x);
-            const double d = (points[k].x - x) * (reduces ? logPeriod : 1.0);
-            if (std::fabs(value * d * (1.0 + d / 2.0)) < 1e-6) return true;
-        }
-        return false;
+        index.build(points, sortedCount, sameReach);
     };
     const auto record = [&](double x, int64_t i, int64_t j) {
-        if (x > threshold) return;
-        if (sortedCount > 0 && isKnown(x)) return;
-        points.push_back({x, static_cast<int16_t>(i), static_cast<int16_t>(j)});
-        if (points.size() >= 2 * keep) compact();
+        if (!(x > lower) || x > threshold) return;
+        // Sorted places lie apart, so only the nearest one on each side can
+        // hold the same value; the lower of the two places stays.
+        const std::size_t k = index.firstAtOrAbove(points, sortedCount, x);
+        if (k > 0 && same(points[k - 1].x, x)) return;
+        const BlockPoint point{x, static_cast<int16_t>(i), static_cast<int16_t>(j)};
+        if (k < sortedCount && same(points[k].x, x)) {
+            points[k] = point;
+            return;
+        }
+        points.push_back(point);
+        if (points.size() >= 2 * std::max(sortedCount, keep)) compact();
     };
 
     // Along a row the place advances by delta each step; when some multiple
-    // of delta is (all but) whole, the row repeats its places from there on.
-    const double delta = reduces ? l2 / logPeriod - std::floor(l2 / logPeriod) : l2;
+    // of delta is whole, all but a drift that keeps the values of the whole
+    // row the same, the row repeats its places from there on.
+    const double delta = reduces ? l2 / logPeriod - std::floor(l2 / logPeriod) : l2 / unit;
+    const int64_t rowLength = 2 * static_cast<int64_t>(y) + 1;
     int64_t rowPeriod = std::numeric_limits<int64_t>::max();
     if (reduces) {
+        const double slope = std::fabs(logPeriod) * std::max(1.0, periodValue);
         for (int64_t q = 1; q <= 4096; ++q) {
-            const double f = q * delta - std::floor(q * delta);
-            if (f < 1e-9 || f > 1.0 - 1e-9) {
+            const double turns = static_cast<double>(q) * delta;
+            const double drift = std::fabs(turns - std::round(turns)) * static_cast<double>(rowLength / q + 1);
+            if (drift * slope < kSameValue) {
                 rowPeriod = q;
                 break;
             }
         }
     }
-    const PlaceScan scan = makePlaceScan(delta, 2 * static_cast<int64_t>(y) + 1);
-    for (int64_t i = std::max<int64_t>(iLow, -g); i <= std::min<int64_t>(iHigh, g); ++i) {
-        int64_t first = 0;
-        int64_t last = 0;
-        // Only points whose value a double can hold (|ln| below 700) can be
-        // built as ratios.
-        int64_t rowLow = std::max<int64_t>(jLow, -y);
-        int64_t rowHigh = std::min<int64_t>(jHigh, y);
-        const double base = static_cast<double>(i) * l1;
-        if (l2 != 0.0) {
-            const double a = (-700.0 - base) / l2;
-            const double b = (700.0 - base) / l2;
-            rowLow = std::max<int64_t>(rowLow, static_cast<int64_t>(std::ceil(std::max(std::min(a, b), -1e9))));
-            rowHigh = std::min<int64_t>(rowHigh, static_cast<int64_t>(std::floor(std::min(std::max(a, b), 1e9))));
-        } else if (std::fabs(base) > 700.0) {
-            continue;
+    const PlaceScan scan = makePlaceScan(delta, rowLength);
+    const auto scanBlock = [&]() {
+        for (int64_t i = std::max<int64_t>(iLow, -g); i <= std::min<int64_t>(iHigh, g); ++i) {
+            int64_t first = 0;
+            int64_t last = 0;
+            // Only points whose value a double can hold (|ln| below 700) can
+            // be built as ratios.
+            int64_t rowLow = std::max<int64_t>(jLow, -y);
+            int64_t rowHigh = std::min<int64_t>(jHigh, y);
+            const double base = static_cast<double>(i) * l1;
+            if (l2 != 0.0) {
+                const double a = (-700.0 - base) / l2;
+                const double b = (700.0 - base) / l2;
+                rowLow = std::max<int64_t>(rowLow, static_cast<int64_t>(std::ceil(std::max(std::min(a, b), -1e9))));
+                rowHigh = std::min<int64_t>(rowHigh, static_cast<int64_t>(std::floor(std::min(std::max(a, b), 1e9))));
+            } else if (std::fabs(base) > 700.0) {
+                continue;
+            }
+            if (rowLow > rowHigh || !block.rowRun(i, rowLow, rowHigh, first, last)) continue;
+            if (last - first >= rowPeriod) last = first + rowPeriod - 1;
+            if (!reduces) {
+                for (int64_t j = first; j <= last; ++j) record((base + static_cast<double>(j) * l2) / unit, i, j);
+                continue;
+            }
+            const double x = (base + static_cast<double>(first) * l2) / unit + shift;
+            scanPlaces(scan, x - std::floor(x), last - first + 1, threshold,
+                       [&](int64_t k, double place) { record(place, i, first + k); });
         }
-        if (rowLow > rowHigh || !block.rowRun(i, rowLow, rowHigh, first, last)) continue;
-        if (last - first >= rowPeriod) last = first + rowPeriod - 1;
-        double x = static_cast<double>(i) * l1 + static_cast<double>(first) * l2;
-        if (!reduces) {
-            for (int64_t j = first; j <= last; ++j, x += delta) record(x, i, j);
-            continue;
-        }
-        x /= logPeriod;
-        scanPlaces(scan, x - std::floor(x), last - first + 1, threshold,
-                   [&](int64_t k, double place) { record(place, i, first + k); });
-    }
-    compact();
+    };
 
-    std::vector<CreatorStep> steps;
-    steps.reserve(points.size());
-    for (const BlockPoint& point : points) {
+    // The step of a point as the pruning sees it; false for a point without
+    // a usable value and for one equal to the period, which the pruning
+    // drops at the end and which never decides a step below it.
+    const auto stepOf = [&](const BlockPoint& point, Ratio& ratio) {
         const Ratio& r1 = point.i > 0 ? up1[point.i] : (point.i < 0 ? down1[-point.i] : Ratio{1.0, 1.0});
         const Ratio& r2 = point.j > 0 ? up2[point.j] : (point.j < 0 ? down2[-point.j] : Ratio{1.0, 1.0});
         Ratio product{r1.num * r2.num, r1.den * r2.den};
         if (!std::isfinite(product.num) || !std::isfinite(product.den) || product.num == 0.0 || product.den == 0.0)
             product = Ratio{(r1.num / r1.den) * (r2.num / r2.den), 1.0};
-        if (!std::isfinite(product.num) || product.num <= 0.0) continue;
+        if (!std::isfinite(product.num) || product.num <= 0.0) return false;
         reduceRatio(product.num, product.den);
-        steps.push_back({reduceIntoPeriod(s, product), {point.i, point.j}});
+        ratio = reduceIntoPeriod(s, product);
+        const double value = ratio.num / ratio.den;
+        return std::isfinite(value) && value > 0.0 && !(reduces && !ratioDiffers(ratio, period));
+    };
+    // Values in the steps' sort order.
+    const auto keyOf = [&](double value) { return descending ? -value : value; };
+    // A place's value is the step's value to about 1e-12 of its size (the
+    // rounding of sums of logarithms); within this slack of a decision the
+    // step itself decides.
+    const auto slack = [](double key) { return 1e-9 * std::max(1.0, std::fabs(key)); };
+
+    std::vector<CreatorStep> steps;
+    double lastKey = 0.0;
+    while (true) {
+        scanBlock();
+        compact();
+        const bool whole = std::isinf(threshold);
+        // Places above the threshold, which later passes take, hold no key
+        // below this one.
+        const double laterKey = whole ? std::numeric_limits<double>::infinity() : keyOf(valueOf(threshold));
+        std::size_t p = 0;  // points before p lie below the last step kept
+        while (steps.size() < keep) {
+            // The next step kept is the lowest that differs from the last one.
+            if (!steps.empty()) {
+                const double need = lastKey + 1e-6;
+                while (p < points.size() && keyOf(valueOf(points[p].x)) < need - slack(need)) ++p;
+            }
+            std::size_t best = points.size();
+            Ratio bestRatio;
+            double bestKey = std::numeric_limits<double>::infinity();
+            for (std::size_t q = p; q < points.size(); ++q) {
+                if (best < points.size() && keyOf(valueOf(points[q].x)) > bestKey + 2.0 * slack(bestKey)) break;
+                Ratio ratio;
+                if (!stepOf(points[q], ratio)) continue;
+                const double key = keyOf(ratio.num / ratio.den);
+                if (!steps.empty() && (key < lastKey || !ratioDiffers(ratio, steps.back().ratio))) continue;
+                if (key < bestKey) {
+                    best = q;
+                    bestRatio = ratio;
+                    bestKey = key;
+                }
+            }
+            if (best == points.size() || (!whole && bestKey >= laterKey - 2.0 * slack(laterKey))) break;
+            steps.push_back({bestRatio, {points[best].i, points[best].j}});
+            lastKey = bestKey;
+        }
+        if (whole || steps.size() >= keep) break;
+        // The points from p on may still be needed; the next pass takes them
+        // with the places above the threshold.
+        points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(p));
+        sortedCount = points.size();
+        index.build(points, sortedCount, sameReach);
+        lower = std::max(lower, threshold);
+        threshold = std::numeric_limits<double>::infinity();
     }
     sortAndPruneSteps(scale, steps);
     return steps;

@@ -831,6 +831,56 @@ TEST_F(BlockTest, LongStridesWalkTheWholeBlock)
     }
 }
 
+// Dense blocks: MULT 1 = MULT 2 = n with COEFF A 1 = COEFF A 2 = 1 is the
+// square -n/2 <= i, j < n/2, whose points crowd a short period, many of them
+// closer than 1e-6. The steps are the first of those of building every
+// point, sorting them and dropping each one that equals the last step kept:
+// all of them, or at least the scale's 2047. Generators close to 1/1 keep
+// every product within the range the period reduction takes in one way.
+TEST_F(BlockTest, DenseBlocksPruneLikeSortingEveryPoint)
+{
+    const double g1 = 1.01, g2 = 1.013;
+    const struct {
+        double period;
+        int mult;
+    } cases[] = {{1.05, 150}, {0.95, 150}, {1.002, 150}};
+    setRatio(kRank3PBCreator, 0, g1, 1);
+    setRatio(kRank3PBCreator, 1, g2, 1);
+    setInt(kRank3PBCreator, 6, 1);
+    setInt(kRank3PBCreator, 7, 1);
+    for (const auto& c : cases) {
+        scale().definition.period = Ratio{c.period, 1};
+        setInt(kRank3PBCreator, 4, c.mult);
+        setInt(kRank3PBCreator, 5, c.mult);
+        const std::vector<CreatorStep> steps = create(kRank3PBCreator);
+
+        const int half = c.mult / 2;
+        const auto up1 = generatorChain(g1, 1, half + 20, false), down1 = generatorChain(g1, 1, half + 20, true);
+        const auto up2 = generatorChain(g2, 1, half + 20, false), down2 = generatorChain(g2, 1, half + 20, true);
+        std::vector<CreatorStep> every;
+        for (int i = -half; i < half; ++i)
+            for (int j = -half; j < half; ++j) {
+                const Ratio& r1 = i >= 0 ? up1[i] : down1[-i];
+                const Ratio& r2 = j >= 0 ? up2[j] : down2[-j];
+                Ratio r{r1.num * r2.num, r1.den * r2.den};
+                reduceRatio(r.num, r.den);
+                scale().reduceToPeriod(r);
+                every.push_back({r, {i, j}});
+            }
+        pruneCreatedSteps(every, Ratio{c.period, 1});
+
+        ASSERT_LE(steps.size(), every.size()) << c.period;
+        if (steps.size() < every.size()) {
+            ASSERT_GE(steps.size(), 2047u) << c.period;
+        }
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            ASSERT_EQ(steps[k].ratio.num, every[k].ratio.num) << c.period << " step " << k;
+            ASSERT_EQ(steps[k].ratio.den, every[k].ratio.den) << c.period << " step " << k;
+            ASSERT_EQ(steps[k].exponents, every[k].exponents) << c.period << " step " << k;
+        }
+    }
+}
+
 TEST_F(BlockTest, TemperedHugeBlockHasFewSteps)
 {
     setInt(kRank3PBCreator, 13, 1);
