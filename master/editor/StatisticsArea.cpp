@@ -24,15 +24,19 @@ int generatorRowsWanted(bool statisticsOff, bool analyserBusy, int analyserCount
 
 void StatisticsArea::viewsOpened()
 {
-    // The analyser's results are shown, never typed: grey and disabled; the
-    // propriety is a name, not a value with a unit.
+    // The analyser's results are shown, never typed: disabled, drawn grey
+    // but for the interval, which keeps the disabled colour of every field
+    // (its grey value colour shows only while it is enabled); the propriety
+    // is a name, not a value with a unit.
     for (int tag : {kPrimeLimit, kMaxVariety, kMeanVariety, kPropriety, kInterval}) {
         for (int index = editor.findNextIndexWithTag(tag, -1); index >= 0;
              index = editor.findNextIndexWithTag(tag, index)) {
             auto* field = dynamic_cast<CTTText*>(editor.getControl(index));
             if (!field) continue;
-            if (tag == kInterval) field->setValueColour(kGrey);
-            field->setDisabledColour(kGrey);
+            if (tag == kInterval)
+                field->setValueColour(kGrey);
+            else
+                field->setDisabledColour(kGrey);
             if (tag == kPropriety) field->setSplitUnit(false);
             field->setDisabled(true);
         }

@@ -116,7 +116,9 @@ ScaleInfoBox::ScaleInfoBox(const CRect& rect, CFrame* frame, CControlListener* l
     addField(kScaleInfoPeriodLog, CRect(0, kPeriodTop, 150, kPeriodTop + kRowHeight), 0.05, 0.0005, kLeftText);
 
     addLabel(kStepsTop, "STEPS  :");
-    addField(kSteps, CRect(kFieldLeft, kStepsTop, 214, kStepsTop + kRowHeight), 1, 0.1, kLeftText);
+    // Grey while a creator builds the scale.
+    addField(kSteps, CRect(kFieldLeft, kStepsTop, 214, kStepsTop + kRowHeight), 1, 0.1, kLeftText)
+        ->setDisabledColour(kLabelGrey);
     addLabel(kMapSizeTop, "MAP SIZE  :");
     // A plain drag moves through the snapped sizes (reported as the snap
     // control), a fine drag one size at a time.
