@@ -72,7 +72,7 @@ nTableContainer* TuningTable::makeWithHeadings(const CRect& rect, CFrame* frame,
 
 bool TuningTable::layOutColumns(nTableContainer& container, bool macroColumn)
 {
-    // Left edges and widths on a 904-wide row, stretched to the table's.
+    // Left edges and widths from the rows' left margin.
     struct Place {
         float x, width;
     };
@@ -82,13 +82,11 @@ bool TuningTable::layOutColumns(nTableContainer& container, bool macroColumn)
                                                {552, 176}, {728, 176}, {904, 0}};
     nTable* table = container.getTable();
     if (!table || table->getColumns().size() < 7) return false;
-    const float stretch = (float(table->getWidth()) - 2 * kSideMargin) / 904.0f;
     const Place* places = macroColumn ? kWithMacros : kWithoutMacros;
-    // The columns start on the 904-wide row: the first layout stretches
-    // them, later ones change them only for the macro column or a new width.
-    const auto placed = [&](int c) { return std::abs(table->getColumnWidth(c) - places[c].width * stretch) < 0.5f; };
+    // Later layouts change the columns only for the macro column.
+    const auto placed = [&](int c) { return table->getColumnWidth(c) == places[c].width; };
     if (placed(0) && placed(6)) return false;
-    for (int c = 0; c < 7; ++c) container.setColumnPosition(c, places[c].x * stretch, places[c].width * stretch);
+    for (int c = 0; c < 7; ++c) container.setColumnPosition(c, places[c].x, places[c].width);
     return true;
 }
 
