@@ -207,8 +207,8 @@ void MacroArea::refreshMacroInfo(const std::optional<MacroFacts>& facts)
 void MacroArea::refreshMorphScaleMenus()
 {
     // The morph scale menu offers every scale as "n : name" and shows the
-    // shown macro's target. It chooses only while FIXED SCALE is on: the
-    // macro follows the morph scale otherwise.
+    // shown macro's target; the macro plays it while FIXED SCALE is on, and
+    // a choice made meanwhile waits for that.
     const std::vector<std::string> names = scaleNamesOf(plug);
     const int row = editor.selectedMacro;
     const std::unique_ptr<Macro> macro = row >= 0 ? edits().page.copyOf(macroOfRow(row)) : nullptr;
@@ -219,7 +219,7 @@ void MacroArea::refreshMorphScaleMenus()
         buildScaleChooserMenu(menu, {}, names, -1);
         editor.setTextEntryMode(menu, true, false);
         menu->setValue(macro ? float(macro->scaleIndex) : 0.0f);
-        menu->setDisabled(!macro || !macro->fixedScale);
+        menu->setDisabled(!macro);
         menu->invalid();
     }
 }
