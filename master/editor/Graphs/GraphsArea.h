@@ -44,6 +44,8 @@ public:
     void refreshViews(Views stale) override;
     void idle() override;
     void viewsOpened() override;
+    // Each layout takes the unit again, the comma from the preferences.
+    void laidOut() override;
     void viewsClosing() override;
     void readSettings(const cJSON* state) override;
     void writeSettings(cJSON* state) override;
@@ -55,8 +57,9 @@ public:
 
 private:
     void applySettings();
-    // The engine's unit from the editor's "intervalMeasure".
-    void applyIntervalMeasure();
+    // The engine's unit from the editor's "intervalMeasure"; true when the
+    // commas were taken from a usable "Comma Ratio".
+    bool applyIntervalMeasure();
     void chooseIntervalMeasure(int choice);
     // The comma menu: a named comma becomes the "Comma Ratio" preference
     // (and the unit while commas are shown); "Custom..." lets it be typed.

@@ -19,16 +19,24 @@
 
 namespace rareri {
 
-void GraphsArea::applyIntervalMeasure()
+bool GraphsArea::applyIntervalMeasure()
 {
     Plug& plug = editorPlug(editor);
     if (editor.intervalMeasure == 0) {
         plug.setIntervalMeasure(centsMeasure());
-        return;
+        return false;
     }
     // Without a usable "Comma Ratio" the unit stays as it was.
     const JsonPtr comma = rareriPreferences().findValue("Comma Ratio");
-    if (const std::optional<LIMConvert> commas = commaMeasure(comma.get())) plug.setIntervalMeasure(*commas);
+    const std::optional<LIMConvert> commas = commaMeasure(comma.get());
+    if (commas) plug.setIntervalMeasure(*commas);
+    return commas.has_value();
+}
+
+void GraphsArea::laidOut()
+{
+    // The lists that show values in commas take them again.
+    if (applyIntervalMeasure()) editorPlug(editor).editorQueue.enqueue(makePlainEntry(kEDLEditorNotice32));
 }
 
 void GraphsArea::chooseIntervalMeasure(int choice)

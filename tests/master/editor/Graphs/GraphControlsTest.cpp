@@ -7,6 +7,8 @@
 #include "master/editor/Graphs/ViewTags.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/PopupMenus.h"
+#include "master/engine/RareriPreferences.h"
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
@@ -160,6 +162,20 @@ TEST_F(ControlsFixture, TheMeasureAndTheCommaMenuSetTheEnginesUnit)
     EXPECT_NEAR(plug->getLIMConvert().ratioToUnits(2.0), 1200.0, 1e-9);
     send(kIntervalMeasureTag, 1);  // the preference kept the septimal comma
     EXPECT_EQ(plug->getLIMConvert().periodNum, 64);
+
+    // A comma stored meanwhile (another instance's setup page) is the unit
+    // from the next layout on.
+    cJSON* pythagorean = cJSON_CreateObject();
+    cJSON_AddNumberToObject(pythagorean, "num", 531441);
+    cJSON_AddNumberToObject(pythagorean, "den", 524288);
+    rareriPreferences().setJSON("Comma Ratio", pythagorean);
+    EXPECT_EQ(plug->getLIMConvert().periodNum, 64);
+    int window = 0;
+    ASSERT_TRUE(editor().open(&window));
+    editor().layout();
+    EXPECT_EQ(plug->getLIMConvert().periodNum, 531441);
+    EXPECT_EQ(plug->getLIMConvert().periodDen, 524288);
+    editor().close();
     send(kCommaRatioMenu, 0);
     send(kIntervalMeasureTag, 0);
 }
