@@ -27,6 +27,9 @@ public:
     void setContentScale(float scale);
     // Window pixels per layout pixel.
     float scale() const { return bound(userZoom * contentScale); }
+    // The layout's height may change with its mode; the screen's limit
+    // follows it.
+    void setBaseHeight(float height) { baseHeight = height; }
     float getUserZoom() const { return userZoom; }
     float getContentScale() const { return contentScale; }
 

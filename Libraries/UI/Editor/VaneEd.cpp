@@ -226,6 +226,7 @@ CRect VaneEd::screenRect() { return frame ? frame->getBackend()->getScreenSize()
 float VaneEd::limitZoomToScreen()
 {
     zoomPart.setScreen(screenRect());
+    zoomPart.setBaseHeight(baseHeight);
     zoomPart.setUserZoom(zoomPart.getUserZoom());
     return zoomPart.scale();
 }

@@ -34,6 +34,19 @@ TEST(EditorZoom, TheScaleIsZoomTimesContentScaleWithinTheScreen)
     }
 }
 
+// A layout of another height (the master's keyboard alone) moves the
+// screen's limit with it.
+TEST(EditorZoom, TheScreensLimitFollowsTheLayoutsHeight)
+{
+    EditorZoom zoom(992, 702);
+    zoom.setScreen(CRect(0, 0, 2560, 1100));
+    zoom.setUserZoom(2.0f);
+    EXPECT_NEAR(zoom.scale(), 1000.0f / 702.0f, 1e-4);
+    zoom.setBaseHeight(250);
+    zoom.setUserZoom(2.0f);
+    EXPECT_NEAR(zoom.scale(), 2.0f, 1e-4);
+}
+
 TEST(EditorZoom, ThePointerSetsTheWindowWidthAndAStoredWidthIsBounded)
 {
     EditorZoom zoom(682, 365);
