@@ -84,8 +84,8 @@ public:
     nTableRow* createRow(const CRect& rect, long tag, int row) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
-    // Draws the table, then lights the texts of the selected macro's row
-    // alone when that row or a row's selection changed.
+    // Draws the table, then lights the texts and the OP selector of the
+    // selected macro's row alone when that row or a row's selection changed.
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
     // Tuning-table rows dragged in (not the tonic alone).
     int32_t onDragEnter(CDragContainer* drag, const CPoint& where) override;

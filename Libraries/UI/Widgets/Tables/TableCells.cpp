@@ -38,6 +38,13 @@ void nSelector::setDisabled(bool on)
     setDirty(true);
 }
 
+void nSelector::setColour(uint32_t c)
+{
+    if (colour == c) return;
+    colour = c;
+    setDirty(true);
+}
+
 void nSelector::draw(CDrawContext* context)
 {
     CControl::draw(context);

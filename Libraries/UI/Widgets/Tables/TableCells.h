@@ -3,8 +3,8 @@
 // marker.
 // - nSelector: a value stepping through a few states (a press with the left
 //   button forwards, a right or Control press without it backwards, wrapping
-//   both ways) that shows the editor's display text of its tag; it keeps its
-//   column's colour when its row is selected.
+//   both ways) that shows the editor's display text of its tag; the row's
+//   selection leaves its colour alone (a table that lights it sets it).
 // - nBypassButton: an on/off text button with optional state fills; linked,
 //   it shows a dark olive fill.
 // - nLinkIconButton: a link toggle drawn as two chain links, in its on colour or
@@ -26,6 +26,8 @@ public:
 
     void setValue(float value) override;
     void setDisabled(bool on) override;
+    // A new text colour, drawn at the next redraw.
+    void setColour(uint32_t c);
     uint32_t getColour() const { return colour; }
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;

@@ -27,6 +27,7 @@
 #include "master/model/Scale.h"
 #include "master/model/Macros.h"
 #include "master/engine/MasterEDLEntries.h"
+#include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "master/engine/RareriPreferences.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
@@ -590,10 +591,10 @@ TEST_F(OpenEditor, PresetMenuListsAFolderTreeWithALinkLoopToItsDepthCap)
 }
 
 // The TYPE and MIDI texts only show: they draw in their column's colour,
-// lit only on the selected macro's row (other selected rows keep the column
-// colour), and in the MIDI-learn look while their macro learns, through
-// every refresh of the rows. A press goes through them to the list, which
-// opens their menus; no typing reaches them.
+// lit (with the OP selector) only on the selected macro's row (other
+// selected rows keep the column colour), and in the MIDI-learn look while
+// their macro learns, through every refresh of the rows. A press goes
+// through them to the list, which opens their menus; no typing reaches them.
 TEST_F(OpenEditor, TheTypeAndMidiTextsShowTheirColumnColourAndTheLearnLook)
 {
     for (int i = 0; i < 3; ++i) addMacro(kMacroTypeBend);
@@ -619,11 +620,21 @@ TEST_F(OpenEditor, TheTypeAndMidiTextsShowTheirColumnColourAndTheLearnLook)
             }
     };
     constexpr uint32_t column = 0xff8bafc6, lit = 0xffcccccc;
+    // The OP selector is lit with its row's texts (it has no learn look).
+    const auto expectOperatorsLitOnMacro2 = [&](const char* when) {
+        for (int macro = 0; macro < 3; ++macro) {
+            auto* op = dynamic_cast<nSelector*>(list->getRowViews()[size_t(macro)]->getCell(kOperatorColumn));
+            ASSERT_NE(op, nullptr);
+            EXPECT_EQ(op->getColour(), macro == 1 ? lit : column) << when << ", macro " << macro;
+        }
+    };
     draw();
     expectColours(column, lit, column, "macro 2 selected");
+    expectOperatorsLitOnMacro2("macro 2 selected");
     list->setRowSelected(2, true);
     draw();
     expectColours(column, lit, column, "macros 2 and 3 selected");
+    expectOperatorsLitOnMacro2("macros 2 and 3 selected");
     // The rows' refresh (the selected macro shown again) keeps the colours.
     control(kGUIMacroList, 1);
     draw();
