@@ -202,9 +202,15 @@ bool MacroList::cellAt(const CPoint& where, int& row, int& column) const
 CMouseEventResult MacroList::onMouseDown(CPoint& where, int32_t buttons)
 {
     pendingClickRow = -1;  // pending only from its own press to its own release
+    // While the rows are made anew no press reaches them, nor selects, nor
+    // opens a menu; a refresh under way ends before the press goes on.
+    if (refreshing.isSet()) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    {
+        std::lock_guard<PlugBaseMutex> wait(*this);
+    }
     // Alt on a scroll bar brings the selected macro's row into view (a
     // toggled or ranged row is not the macro the settings show).
-    if ((buttons & kAlt) && barAt(where) != Bar::none && !refreshing.isSet()) {
+    if ((buttons & kAlt) && barAt(where) != Bar::none) {
         if (litRow >= 0) makeRowVisible(litRow);
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
@@ -265,12 +271,8 @@ void MacroList::rowDoubleClicked(int row) { context().edits.toggleBypass(row); }
 
 CMouseEventResult MacroList::pressValueCell(CPoint& where, int32_t buttons, int row)
 {
-    if (refreshing.isSet()) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     noteMenuClosed();
     lastMousePoint = where;
-    {
-        std::lock_guard<PlugBaseMutex> wait(*this);
-    }
     if (keyboardEnabled && frame) frame->setFocusView(this);
     // The press selects as a plain click (the cell keeps Shift and Control
     // for its fine drag and its reset). The editor's refresh of the list for

@@ -666,6 +666,56 @@ TEST_F(OpenEditor, TheTypeAndMidiTextsShowTheirColumnColourAndTheLearnLook)
     EXPECT_GT(list->typeMenu().root()->getNbEntries(), 0);
 }
 
+namespace {
+
+// The table's busy flag, which a refresh of its rows raises.
+struct TableBusyFlag : nTable {
+    static AtomicFlag& of(nTable& table) { return table.*(&TableBusyFlag::refreshing); }
+};
+
+}  // namespace
+
+// While the rows are made anew the list swallows every press on them: none
+// selects a row, tells the editor, opens a menu or toggles a bypass.
+TEST_F(OpenEditor, PressesWhileTheRowsAreRefreshedDoNothing)
+{
+    for (int i = 0; i < 2; ++i) addMacro(kMacroTypeBend);
+    idle();
+    control(kGUIPage, 1);
+    control(kGUIMacroList, 0);
+    MacroList* list = find<MacroList>();
+    ASSERT_NE(list, nullptr);
+    const struct {
+        int column;
+        int32_t buttons;
+        const char* what;
+    } cases[] = {
+        {kTypeColumn, kLButton, "TYPE"},
+        {kMidiColumn, kLButton, "MIDI"},
+        {kTypeColumn, kLButton | kAlt, "TYPE with Alt"},
+        {kNumberColumn, kRButton, "row menu"},
+        {kValueColumn, kLButton, "VALUE"},
+    };
+    AtomicFlag& busy = TableBusyFlag::of(*list);
+    for (const auto& c : cases) {
+        CView* cell = list->getRowViews()[1]->getCell(size_t(c.column));
+        ASSERT_NE(cell, nullptr) << c.what;
+        const CRect box = cell->getViewSize();
+        CPoint at = cell->localToFrame(CPoint(box.left + box.width() / 2, box.top + box.height() / 2));
+        busy.set();
+        editor().getFrame()->onMouseDown(at, c.buttons);
+        editor().getFrame()->onMouseUp(at, c.buttons);
+        busy.clear();
+        waitForWorker(*plug);
+        idle();
+        EXPECT_EQ(editor().selectedMacro, 0) << c.what;
+        EXPECT_FALSE(list->isRowSelected(1)) << c.what;
+        EXPECT_FALSE(globalMacro(1).bypass) << c.what;
+        EXPECT_EQ(list->typeMenu().root()->getNbEntries(), 0) << c.what;
+        EXPECT_EQ(list->midiMenu().root()->getNbEntries(), 0) << c.what;
+    }
+}
+
 TEST_F(OpenEditor, LearnMenuArmsTheMacroAndAControllerThroughTheEngineBindsIt)
 {
     addMacro(kMacroTypeBend);
