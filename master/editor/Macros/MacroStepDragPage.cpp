@@ -7,10 +7,10 @@ namespace rareri {
 
 std::optional<std::vector<int>> draggedTableRows(CDragContainer* drag, PlugBaseJSON& plug)
 {
-    // The tonic alone is no step a macro can change.
-    auto rows = draggedTuningTableSteps(drag, plug);
-    if (rows && rows->size() == 1 && rows->front() == 0) return std::nullopt;
-    return rows;
+    // The tonic alone is no step a macro can change; another item of the
+    // drag may still hold steps.
+    return draggedTuningTableSteps(drag, plug,
+                                   [](const std::vector<int>& rows) { return rows.size() != 1 || rows.front() != 0; });
 }
 
 std::vector<int> stepIndicesOfRows(const std::vector<int>& rows, int stepCount)

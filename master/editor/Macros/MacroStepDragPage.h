@@ -16,8 +16,8 @@ class PlugBaseJSON;
 
 namespace rareri {
 
-// The dragged table steps (draggedTuningTableSteps), unless they are the
-// tonic row alone; none otherwise.
+// The dragged table steps (draggedTuningTableSteps) of the first item that
+// holds more than the tonic row alone; none when no item does.
 std::optional<std::vector<int>> draggedTableRows(CDragContainer* drag, PlugBaseJSON& plug);
 
 // Table rows 1 .. stepCount as step indices (row - 1), in order; the tonic

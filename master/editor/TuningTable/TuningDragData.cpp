@@ -63,13 +63,15 @@ std::optional<std::vector<int>> readTuningTableDragData(PlugBaseJSON& plug, cons
     return steps;
 }
 
-std::optional<std::vector<int>> draggedTuningTableSteps(CDragContainer* drag, PlugBaseJSON& plug)
+std::optional<std::vector<int>> draggedTuningTableSteps(CDragContainer* drag, PlugBaseJSON& plug,
+                                                        const std::function<bool(const std::vector<int>&)>& accepts)
 {
     if (!drag) return std::nullopt;
     int32_t size = 0, kind = 0;
     for (void* data = drag->first(size, kind); kind != CDragContainer::kError; data = drag->next(size, kind))
         if (kind == CDragContainer::kPrivate)
-            if (auto steps = readTuningTableDragData(plug, data, size)) return steps;
+            if (auto steps = readTuningTableDragData(plug, data, size); steps && (!accepts || accepts(*steps)))
+                return steps;
     return std::nullopt;
 }
 

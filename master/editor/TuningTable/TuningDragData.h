@@ -5,6 +5,7 @@
 // accept only data whose header matches their own product and whose steps
 // are whole numbers within 0..2048; anything else is refused whole.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,8 +28,11 @@ std::string tuningDragPictureText(std::vector<int> steps, int stepCount);
 // The steps of a drag item; none for anything that is not such data from
 // this product.
 std::optional<std::vector<int>> readTuningTableDragData(PlugBaseJSON& plug, const void* bytes, int size);
-// The steps of the first private item of the drag that is such data; none
-// when no item is. The one reader of dragged table rows.
-std::optional<std::vector<int>> draggedTuningTableSteps(CDragContainer* drag, PlugBaseJSON& plug);
+// The steps of the first private item of the drag that is such data (and
+// whose steps accepts takes, when given); none when no item is. The one
+// reader of dragged table rows.
+std::optional<std::vector<int>>
+draggedTuningTableSteps(CDragContainer* drag, PlugBaseJSON& plug,
+                        const std::function<bool(const std::vector<int>&)>& accepts = {});
 
 }  // namespace rareri

@@ -32,6 +32,7 @@
 #include "master/engine/RareriPreferences.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "master/editor/TuningTable/TuningTable.h"
+#include "tests/master/editor/ListedDrag.h"
 
 #include <cJSON.h>
 
@@ -326,6 +327,28 @@ TEST_F(OpenEditor, DroppedTableRowsBecomeTheRandomStepsInOneUndoStepAndLightTheS
     undo();
     EXPECT_EQ(globalMacro(0).randomMode, 0);
     EXPECT_TRUE(globalMacro(0).randomModSteps.empty());
+}
+
+// A drag is taken when any of its items holds table rows beyond the tonic
+// alone, and the drop takes the rows of that item.
+TEST_F(OpenEditor, ADragIsTakenWhenAnyItemHoldsMoreThanTheTonic)
+{
+    addMacro(kMacroTypeRandomise);
+    idle();
+    control(kGUIMacroList, 0);
+    ListedDrag drag;
+    drag.add(CDragContainer::kFile, "/tmp/a.kbm");
+    drag.add(CDragContainer::kPrivate, tableDrag({0}));
+    drag.add(CDragContainer::kPrivate, tableDrag({0, 3, 5}));
+    MacroList* list = find<MacroList>();
+    auto* page = find<MacroStepDragPage>();
+    ASSERT_TRUE(list && page);
+    EXPECT_EQ(list->onDragEnter(&drag, CPoint()), kDropCopy);
+    list->onDragLeave(&drag, CPoint());
+    EXPECT_EQ(page->onDragEnter(&drag, CPoint()), kDropCopy);
+    EXPECT_TRUE(page->onDrop(&drag, CPoint()));
+    waitForWorker(*plug);
+    EXPECT_EQ(globalMacro(0).randomModSteps, (std::vector<int32_t>{2, 4}));
 }
 
 TEST(MacroSettings, RangesAndDragStepsOfTheSettingsByType)
