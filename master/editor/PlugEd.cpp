@@ -81,6 +81,8 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     addArea<KeyboardArea>();
     addArea<GraphsArea>();
     addArea<StatisticsArea>();
+    // A save off the UI thread before the first idle step writes these.
+    storeViewState();
 }
 
 PlugEd::~PlugEd()
@@ -90,12 +92,15 @@ PlugEd::~PlugEd()
     uiPrefs = nullptr;
     cJSON_Delete(uiState);
     uiState = nullptr;
+    cJSON_Delete(storedSettings);
+    storedSettings = nullptr;
     for (MidiPortSelectMenu*& menu : gridPortMenus)
         if (menu) menu->forget();
 }
 
 bool PlugEd::open(void* window)
 {
+    const auto step = claimUiThread();
     // The frame tells whether this effect is the master the clients hear,
     // and else whether the library shares one master across processes.
     const float frameState = master->masterRegistered.load() ? 0.0f : callHasIPC() ? 2.0f : 1.0f;
@@ -133,7 +138,10 @@ void PlugEd::acceptFileDrops()
 
 void PlugEd::close()
 {
+    const auto step = claimUiThread();
     if (closed) return;
+    // The views' last states, for saves until the next idle step.
+    storeViewState();
     viewsAreOpen.store(false);
     for (auto& area : areas) area->viewsClosing();
     views.containers = {};
@@ -324,14 +332,29 @@ void PlugEd::refreshStaleViews()
 
 void PlugEd::readSettings(cJSON* state)
 {
-    std::lock_guard<std::mutex> guard(settingsMutex);
-    const cJSON* settings = state ? cJSON_GetObjectItemCaseSensitive(state, "settings") : nullptr;
-    if (!cJSON_IsObject(settings)) return;
-    VaneEd::readSettings(state);
-    // The editor's own keys are read by its control area, first of the areas.
-    for (auto& area : areas) area->readSettings(state);
-    displayModesChanged();
-    relayoutPending = true;
+    {
+        std::lock_guard<std::mutex> guard(settingsMutex);
+        const cJSON* settings = state ? cJSON_GetObjectItemCaseSensitive(state, "settings") : nullptr;
+        if (!cJSON_IsObject(settings)) return;
+        VaneEd::readSettings(state);
+        // The editor's own keys are read by its control area, first of the areas.
+        for (auto& area : areas) area->readSettings(state);
+        displayModesChanged();
+        relayoutPending = true;
+    }
+    // A save off the UI thread writes what was read from now on.
+    storeViewState();
+}
+
+void PlugEd::writeEditorState(cJSON* tree)
+{
+    if (const auto step = onUiThread()) {
+        writeSettings(tree);
+    } else {
+        std::lock_guard<std::mutex> guard(settingsMutex);
+        copyEditorKeys(storedSettings, tree);
+    }
+    writePendingSettings(tree);
 }
 
 void PlugEd::writeSettings(cJSON* state)
@@ -349,13 +372,21 @@ void PlugEd::writeSettings(cJSON* state)
 
 void PlugEd::storeViewState()
 {
-    cJSON* scratch = cJSON_CreateObject();
-    writeSettings(scratch);
-    cJSON_Delete(scratch);
+    cJSON* kept = cJSON_CreateObject();
+    writeSettings(kept);
+    // The written "uiprefs" refers to the editor's own, which a read of
+    // settings changes: the kept settings get a copy of their own.
+    cJSON* settings = cJSON_GetObjectItemCaseSensitive(kept, "settings");
+    if (const cJSON* prefs = cJSON_GetObjectItemCaseSensitive(settings, "uiprefs"))
+        cJSON_ReplaceItemInObjectCaseSensitive(settings, "uiprefs", cJSON_Duplicate(prefs, true));
+    std::lock_guard<std::mutex> guard(settingsMutex);
+    std::swap(kept, storedSettings);
+    cJSON_Delete(kept);
 }
 
 void PlugEd::idle()
 {
+    const auto step = claimUiThread();
     // The preferences are the process's: every instance's editor takes them
     // as they change, whether or not it holds the tuning.
     if (preferencesToReread.exchange(false)) applyPreferences();
@@ -381,6 +412,7 @@ void PlugEd::idle()
     heldTuning = holdsTuning;
     showStatus();
     VaneEd::idle();
+    storeViewState();
 }
 
 void PlugEd::preferencesChanged()

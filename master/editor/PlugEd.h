@@ -89,8 +89,11 @@ public:
     void learnScaleSelection(int parameter, int item, int menuMode);
     void readSettings(cJSON* state) override;
     void writeSettings(cJSON* state) override;
-    // Renews the kept view states (uiState) from the areas, each writing its
-    // own part; the views that are not there keep theirs.
+    // UI thread: renews the kept view states (uiState) from the areas, each
+    // writing its own part (the views that are not there keep theirs), and
+    // keeps the settings written as those that saves off the UI thread write.
+    // The editor's construction, each idle step, every read of settings and
+    // the closing renew them.
     void storeViewState();
     // Takes the engine's records whether the views are open or not, and
     // runs the areas' idle work; a master that does not hold the tuning
@@ -160,17 +163,16 @@ public:
     void showTagValue(int tag, float value) override { setParameter(tag, value); }
     void engineRecordTaken(const EDLEntry& entry) override;
     // Any thread (the host and the edit worker save and load state on their
-    // own). Saving writes the settings under the settings lock, with those
-    // of a loaded state that still wait for the UI thread. A loaded state's
+    // own). Saving on the UI thread writes the settings from the views and
+    // fields; on another thread it writes the copy the UI thread last kept
+    // (storeViewState), never reaching a view or a field of the UI thread's,
+    // which may be changing or gone. Either way the settings of a loaded
+    // state that still wait for the UI thread follow. A loaded state's
     // settings are read at once on the UI thread; from another thread they
     // are only kept, and the UI thread's next idle step (or opening) reads
     // them: the requested mode, the size, the relayout and the views are
     // the UI thread's alone.
-    void writeEditorState(cJSON* tree) override
-    {
-        writeSettings(tree);
-        writePendingSettings(tree);
-    }
+    void writeEditorState(cJSON* tree) override;
     void readEditorState(cJSON* tree) override { receiveSettings(tree); }
 
     // Fills the step-label widths and their largest height with the font at
@@ -199,8 +201,12 @@ public:
     cJSON* uiPrefs = nullptr;  // the state's "uiprefs"; null without the resource
     cJSON* uiState = nullptr;  // the views' states last read or written ("settings"/"uiState")
     // Held while the settings are read or written, so that uiState is never
-    // replaced on one thread while another copies it.
+    // replaced on one thread while another copies it, and while the kept
+    // copy of the settings (storedSettings) is replaced or copied.
     std::mutex settingsMutex;
+    // The state object storeViewState last wrote (owned): what saves off
+    // the UI thread write.
+    cJSON* storedSettings = nullptr;
 
     // The settings the state keeps under the same names are this editor's
     // ViewSettings members (selectedMacro, uiPage, tableMode, ...). The

@@ -72,8 +72,8 @@ int64_t VaneEd::milliseconds()
 
 bool VaneEd::open(void* window)
 {
+    const auto step = claimUiThread();
     close();
-    uiThread.store(std::this_thread::get_id());
     readPendingSettings();
     openWithLayout(window, "ui");
     openGLFrame = frame && frameIsOpenGL();
@@ -85,6 +85,7 @@ bool VaneEd::open(void* window)
 
 void VaneEd::close()
 {
+    const auto step = claimUiThread();
     closed = true;
     // Its dialog goes with the editor: the answer would reach closed views.
     fileDialogs().cancel(frame);
@@ -101,7 +102,7 @@ void VaneEd::close()
 void VaneEd::setParameter(int32_t index, float value)
 {
     if (index == -1003 || index == -1002) {
-        if (std::this_thread::get_id() == uiThread.load()) {
+        if (const auto step = onUiThread()) {
             undoPresetLoad(index == -1002, value != 0.0f);
         } else {
             presets.queueUndo(index == -1002, value != 0.0f);
@@ -383,8 +384,9 @@ namespace {
 // The keys of a state that belong to its editor.
 constexpr const char* kEditorStateKeys[] = {"settings", "uiprefs", "uiState"};
 
-// Replaces into's editor keys by copies of from's.
-void copyEditorKeys(const cJSON* from, cJSON* into)
+}  // namespace
+
+void VaneEd::copyEditorKeys(const cJSON* from, cJSON* into)
 {
     for (const char* key : kEditorStateKeys) {
         const cJSON* item = cJSON_GetObjectItemCaseSensitive(from, key);
@@ -394,12 +396,24 @@ void copyEditorKeys(const cJSON* from, cJSON* into)
     }
 }
 
-}  // namespace
+std::unique_lock<std::recursive_mutex> VaneEd::claimUiThread()
+{
+    std::unique_lock<std::recursive_mutex> step(uiThreadMutex);
+    uiThread.store(std::this_thread::get_id());
+    return step;
+}
+
+std::unique_lock<std::recursive_mutex> VaneEd::onUiThread()
+{
+    std::unique_lock<std::recursive_mutex> step(uiThreadMutex, std::try_to_lock);
+    if (step && std::this_thread::get_id() != uiThread.load()) step.unlock();
+    return step;
+}
 
 void VaneEd::receiveSettings(const cJSON* state)
 {
     if (!state) return;
-    if (std::this_thread::get_id() == uiThread.load()) {
+    if (const auto step = onUiThread()) {
         readPendingSettings();  // an older copy first, so this one wins
         readSettings(const_cast<cJSON*>(state));
         return;

@@ -152,6 +152,16 @@ public:
     // The editor's part of the saved state: {"settings": {...}}.
     virtual void writeSettings(cJSON* state);
     virtual void readSettings(cJSON* state);
+    // The editor's UI thread is the thread that last ran its idle step,
+    // opened it or closed it: the host's own thread while the window is open,
+    // the plug-in's timer thread while it is closed and the host offers no
+    // timer. claimUiThread (blocking) makes the calling thread the UI thread
+    // for as long as the lock is held; onUiThread answers a held lock only
+    // when the calling thread is the UI thread and no other thread's step is
+    // running, so that the UI thread's fields are touched by one thread at a
+    // time.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> claimUiThread();
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> onUiThread();
     // Any thread: a loaded state's editor keys. Read at once on the UI
     // thread; from another thread (a host loading state elsewhere) a copy
     // waits for the UI thread's next idle step or opening.
@@ -161,6 +171,9 @@ public:
     bool writePendingSettings(cJSON* state);
     // UI thread: reads a waiting copy.
     void readPendingSettings();
+    // Replaces into's editor keys ("settings", "uiprefs", "uiState") by
+    // copies of from's; keys from lacks stay (nothing without from).
+    static void copyEditorKeys(const cJSON* from, cJSON* into);
 
     // Right click (or Control-click) on a learnable host-parameter control
     // opens the MIDI-learn menu; true when handled.
@@ -279,8 +292,10 @@ protected:
     int parameterCount;
 
     PendingValues pendingValues;
-    // Set as the editor opens; read on any thread (host calls, the audio thread).
+    // Set by claimUiThread; read on any thread (host calls, the audio thread).
     std::atomic<std::thread::id> uiThread{std::this_thread::get_id()};
+    // Held by the UI thread through each step that claims it.
+    std::recursive_mutex uiThreadMutex;
     // A state's editor keys received on another thread (owned; null: none).
     std::mutex pendingSettingsMutex;
     cJSON* pendingSettings = nullptr;

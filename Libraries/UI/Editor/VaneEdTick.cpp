@@ -16,6 +16,7 @@
 
 void VaneEd::idle()
 {
+    const auto step = claimUiThread();
     readPendingSettings();
     if (!frame || closed) {
         // No tick runs without an open editor: a preset load's undo or redo

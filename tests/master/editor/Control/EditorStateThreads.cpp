@@ -2,6 +2,9 @@
 // the UI thread keeps the views' states and ticks: the kept view states are
 // copied and replaced under the editor's settings lock, and a loaded state's
 // editor settings wait for the UI thread's idle step.
+#include "Platform/kit/CFrame.h"
+#include "master/editor/ScaleList/ScaleList.h"
+#include "tests/master/editor/FindView.h"
 #include "tests/master/editor/HeadlessMasterEditor.h"
 
 #include <cJSON.h>
@@ -64,6 +67,59 @@ TEST_F(EditorStateThreads, AStateLoadedOnTheHostsThreadReachesTheEditorAtItsIdle
     cJSON_Delete(meanwhile);
     editor().idle();
     EXPECT_EQ(editor().uiPage, 0);
+}
+
+// A save on the host's thread writes the settings the UI thread last kept: it
+// never reads the views, which the UI thread scrolls and frees as it closes.
+TEST_F(EditorStateThreads, TheHostSavesStateWhileTheUiThreadOpensScrollsAndClosesTheEditor)
+{
+    std::atomic<bool> done{false};
+    std::latch started(2);
+    std::thread host([&] {
+        started.arrive_and_wait();
+        while (!done.load()) EXPECT_FALSE(state().empty());
+    });
+    started.arrive_and_wait();
+    for (int round = 0; round < 4; ++round) {
+        editor().close();
+        ASSERT_TRUE(editor().open(&window));
+        auto* list = findView<ScaleList>(editor().getFrame());
+        ASSERT_NE(list, nullptr);
+        for (float scroll : {1.0f, 0.0f, 0.5f}) {
+            list->setScrollY(scroll);
+            editor().idle();
+        }
+    }
+    editor().uiPage = 2;
+    editor().idle();
+    done.store(true);
+    host.join();
+    cJSON* tree = nullptr;
+    std::thread([&] { tree = plug->createStateJSON(false); }).join();
+    const cJSON* page = cJSON_GetObjectItem(cJSON_GetObjectItem(tree, "settings"), "uiPage");
+    EXPECT_EQ(cJSON_GetNumberValue(page), 2.0) << "the settings of the UI thread's last step";
+    cJSON_Delete(tree);
+}
+
+// While the editor is closed its idle step may run on the plug-in's own timer
+// thread: a state the host loads on its thread (the one that opened the
+// editor) waits for that step instead of being read beside it.
+TEST_F(EditorStateThreads, AStateLoadedWhileTheTimerThreadRunsTheClosedEditorsIdleWaitsForIt)
+{
+    const std::string pages[] = {stateOnPage(0), stateOnPage(1)};
+    editor().close();
+    std::atomic<bool> done{false};
+    std::latch started(2);
+    std::thread timer([&] {
+        started.arrive_and_wait();
+        while (!done.load()) editor().idle();
+        editor().idle();
+    });
+    started.arrive_and_wait();
+    for (int n = 0; n < 20; ++n) load(pages[n % 2]);
+    done.store(true);
+    timer.join();
+    EXPECT_EQ(editor().uiPage, 1) << "the last state loaded";
 }
 
 // The UI thread's tick reads what a loaded state's settings ask (the mode, the
