@@ -77,6 +77,8 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
         connectionLine = new ConnectionLine(e.rect, e.tag, getTTFont("Montserrat-Bold"));
         return connectionLine;
     });
+    // A save off the UI thread before the first idle step writes these.
+    keepSettings();
     if (!effect) return;
     portLister = std::make_unique<EffectPortLister>(*effect);
     portMenu = new MidiPortSelectMenu(
@@ -90,6 +92,7 @@ PlugEd::~PlugEd()
 {
     if (!closed) PlugEd::close();
     cJSON_Delete(uiPrefs);
+    cJSON_Delete(storedSettings);
     if (portMenu) portMenu->forget();
 }
 
@@ -116,6 +119,9 @@ bool PlugEd::open(void* window)
 
 void PlugEd::close()
 {
+    const auto step = claimUiThread();
+    // The settings as the views leave them, for saves until the next idle step.
+    if (!closed) keepSettings();
     VaneEd::close();
     panicMenu = nullptr;
     connectionLine = nullptr;
@@ -126,8 +132,10 @@ void PlugEd::idle()
 {
     // Closed, the framework's idle still reads settings parked by a state
     // loaded on another thread: their output port must not wait for a window.
+    const auto step = claimUiThread();
     VaneEd::idle();
     if (!closed) updateConnectionStatus(false);
+    keepSettings();
 }
 
 void PlugEd::showLinks()
@@ -237,6 +245,28 @@ bool PlugEd::selectPortByName(const char* name)
 
 void PlugEd::writeEditorSettings(cJSON* tree)
 {
+    if (const auto step = onUiThread()) {
+        writeLiveSettings(tree);
+    } else {
+        // Another thread never reads the views or the UI thread's fields.
+        std::lock_guard<std::mutex> guard(settingsMutex);
+        copyEditorKeys(storedSettings, tree);
+    }
+    writePendingSettings(tree);
+}
+
+void PlugEd::keepSettings()
+{
+    cJSON* kept = cJSON_CreateObject();
+    writeLiveSettings(kept);
+    std::lock_guard<std::mutex> guard(settingsMutex);
+    std::swap(kept, storedSettings);
+    cJSON_Delete(kept);
+}
+
+void PlugEd::writeLiveSettings(cJSON* tree)
+{
+    const bool hex = deviceIdHex();
     std::lock_guard<std::mutex> guard(settingsMutex);
     VaneEd::writeSettings(tree);
     cJSON* settings = cJSON_GetObjectItemCaseSensitive(tree, "settings");
@@ -244,12 +274,18 @@ void PlugEd::writeEditorSettings(cJSON* tree)
     cJSON_AddBoolToObject(settings, "pnInLink", pnInLink);
     cJSON_AddBoolToObject(settings, "pnOutLink", pnOutLink);
     if (!portName.empty()) cJSON_AddStringToObject(settings, "MidiOutPort", portName.c_str());
-    cJSON_AddBoolToObject(settings, "deviceIDAltText", deviceIdHex());
+    cJSON_AddBoolToObject(settings, "deviceIDAltText", hex);
     if (uiPrefs) cJSON_AddItemToObject(tree, "uiprefs", cJSON_Duplicate(uiPrefs, true));
-    writePendingSettings(tree);
 }
 
 void PlugEd::readSettings(cJSON* tree)
+{
+    readClientSettings(tree);
+    // A save off the UI thread writes what was read from now on.
+    keepSettings();
+}
+
+void PlugEd::readClientSettings(cJSON* tree)
 {
     std::lock_guard<std::mutex> guard(settingsMutex);
     const std::string portBefore = portName;

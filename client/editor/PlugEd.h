@@ -74,7 +74,8 @@ public:
     // Any thread.
     std::string selectedPortName() override;
     bool selectPortByName(const char* name) override;
-    // Any thread.
+    // Any thread: on the UI thread the settings as they are, elsewhere those
+    // the UI thread kept (at each idle step, each read and the closing).
     void writeEditorSettings(cJSON* tree) override;
     // Any thread: the settings are read on the UI thread.
     void readEditorSettings(cJSON* tree) override { receiveSettings(tree); }
@@ -134,6 +135,11 @@ private:
     std::atomic<bool> pnOutLink{false};
     // Held while the settings are written or read and around portName.
     std::mutex settingsMutex;
+    cJSON* storedSettings = nullptr;  // under settingsMutex
+    // UI thread: renews storedSettings from the settings as they are.
+    void keepSettings();
+    void writeLiveSettings(cJSON* tree);
+    void readClientSettings(cJSON* tree);
     std::string portName = "HOST";
     std::atomic<bool> deviceIDAltText{false};
     std::string exportFolder;

@@ -457,7 +457,7 @@ std::vector<CreatorStep> Rank3PBScaleCreator::create(LockedAccessPtr<Scale>& sca
     // the points below it exceed kMaxBlockRecords, another pass takes the
     // points above it.
     std::vector<BlockPoint> points;
-    points.reserve(4 * keep);
+    points.reserve(2 * keep);
     std::size_t sortedCount = 0;  // points[0, sortedCount) are sorted and apart
     double lower = -std::numeric_limits<double>::infinity();
     double threshold = std::numeric_limits<double>::infinity();

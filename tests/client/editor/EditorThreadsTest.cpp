@@ -3,7 +3,9 @@
 #include "client/editor/PlugEd.h"
 
 #include "Platform/midiport/FakeMidiPorts.h"
+#include "Platform/os/BundleResources.h"
 #include "client/engine/ClientHost.h"
+#include <cJSON.h>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,42 @@ TEST(ClientEditorThreads, HostStateCallsAndTheIdleStepsPortChoicesShareThePortNa
     EXPECT_EQ(plug.outputPortIndex(), 0);
     EXPECT_EQ(static_cast<PlugEd*>(plug.getEditor())->selectedPortName(), "Synth A");
     plug.setOutputPort(nullptr);  // the fake system goes first
+}
+
+// The host saves while the UI thread opens the editor, flips the device
+// id's display and closes it again: a save on the host's thread never reads
+// the views or the UI thread's fields, and the last flip reaches the state.
+TEST(ClientEditorThreads, TheHostSavesWhileTheUiThreadOpensAndClosesTheEditor)
+{
+    setBundleContentsFolder(std::string(ORVIX_CLIENT_BUNDLE) + "/Contents");
+    {
+        ManualIdleTimer idleTimer;
+        Plug plug(&ClientHost::callback, &makeClientEditor);
+        auto* editor = static_cast<PlugEd*>(plug.getEditor());
+        constexpr int kRounds = 12;
+        std::latch start(2);
+        std::thread ui([&] {
+            start.arrive_and_wait();
+            int window = 0;
+            for (int round = 0; round < kRounds; ++round) {
+                editor->open(&window);
+                editor->setDeviceIdHex(round % 2 == 0);
+                plug.idle();
+                editor->close();
+            }
+        });
+        start.arrive_and_wait();
+        for (int round = 0; round < 200; ++round) {
+            void* saved = nullptr;
+            EXPECT_GT(plug.getChunk(&saved, false), 0);
+        }
+        ui.join();
+        cJSON* state = plug.createStateJSON(false);
+        const cJSON* settings = cJSON_GetObjectItemCaseSensitive(state, "settings");
+        EXPECT_TRUE(cJSON_IsFalse(cJSON_GetObjectItemCaseSensitive(settings, "deviceIDAltText")));
+        cJSON_Delete(state);
+    }
+    setBundleContentsFolder({});
 }
 
 }  // namespace
