@@ -303,9 +303,10 @@ void walkCreatedSteps(const std::vector<CreatorStep>& steps, const std::vector<i
     std::size_t k = 0;
     while (i < count) {
         if (i >= 0) {
-            if (out.size() >= maxRatios) break;
+            // Every step taken counts towards the spans; the scale keeps the
+            // first maxRatios.
             const CreatorStep& step = steps[static_cast<std::size_t>(i)];
-            out.push_back(step.ratio);
+            if (out.size() < maxRatios) out.push_back(step.ratio);
             for (std::size_t g = 0; g < step.exponents.size() && g < generators.size(); ++g) {
                 const int32_t e = step.exponents[g];
                 generators[g].stepSpans.push_back(e);

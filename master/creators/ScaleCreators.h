@@ -90,8 +90,9 @@ private:
 };
 
 // Walks created steps with a mode pattern: appends the taken ratios to out
-// (at most maxRatios) and their exponents to the generators' step spans, then
-// sets each generator's maxSpan. Pattern entries below 1 count as 1.
+// (at most maxRatios) and the exponents of every step taken to the
+// generators' step spans, then sets each generator's maxSpan. Pattern
+// entries below 1 count as 1.
 void walkCreatedSteps(const std::vector<CreatorStep>& steps, const std::vector<int>& pattern,
                       std::vector<GeneratorInfo>& generators, std::vector<Ratio>& out, std::size_t maxRatios);
 

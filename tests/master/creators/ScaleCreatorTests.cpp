@@ -247,11 +247,15 @@ TEST(CreatorSteps, PatternWalk)
         walkCreatedSteps(steps, pattern, g, all, 2047);
         EXPECT_EQ(all.size(), 11u);
     }
+    // The scale keeps 2047 ratios; the spans count every step taken.
     std::vector<Ratio> capped;
-    std::vector<CreatorStep> many(3000, CreatorStep{{3, 2}, {}});
-    std::vector<GeneratorInfo> none;
-    walkCreatedSteps(many, {}, none, capped, 2047);
+    std::vector<CreatorStep> many(3000, CreatorStep{{3, 2}, {1}});
+    many.back().exponents = {40};
+    std::vector<GeneratorInfo> one(1);
+    walkCreatedSteps(many, {}, one, capped, 2047);
     EXPECT_EQ(capped.size(), 2047u);
+    EXPECT_EQ(one[0].stepSpans.size(), 3000u);
+    EXPECT_EQ(one[0].maxSpan, 40);
 }
 
 TEST(CreatorSteps, ExponentsBecomeStepSpans)
