@@ -25,6 +25,8 @@ constexpr int kShape = 12;
 constexpr int kTemper = 13;
 constexpr int kSkew = 14;
 constexpr int kHexPosition = 15;
+// The natural logarithms within which a double holds a normal number.
+constexpr double kLogLimit = 708.0;
 
 // Chain steps taken, the few spare ones included: the walk of a mode pattern
 // takes its steps from at most this many of the block's lowest distinct
@@ -407,12 +409,12 @@ std::vector<CreatorStep> Rank3PBScaleCreator::create(LockedAccessPtr<Scale>& sca
         reduces ? std::clamp(0.5e-6 / (std::max(1.0, periodValue) * std::fabs(logPeriod)), 1e-10, 0.5) : 0.0;
     const double l1 = std::log(g1.num / g1.den);
     const double l2 = std::log(g2.num / g2.den);
-    // Chain entries far out lose their precision (subnormal values) before
-    // they reach 0: only powers whose value stays within e^-700 .. e^700
-    // are taken.
+    // Chain entries far out lose their precision (subnormal values below
+    // e^-708) before they reach 0, or overflow past e^709: only powers whose
+    // value stays within e^-708 .. e^708 are taken.
     const auto limitPowers = [](double logStep, int64_t& low, int64_t& high) {
         if (logStep == 0.0) return;
-        const int64_t most = static_cast<int64_t>(std::min(4096.0, std::floor(700.0 / std::fabs(logStep))));
+        const int64_t most = static_cast<int64_t>(std::min(4096.0, std::floor(kLogLimit / std::fabs(logStep))));
         low = std::max(low, -most);
         high = std::min(high, most);
     };
@@ -537,17 +539,17 @@ std::vector<CreatorStep> Rank3PBScaleCreator::create(LockedAccessPtr<Scale>& sca
         for (int64_t i = std::max<int64_t>(iLow, -g); i <= std::min<int64_t>(iHigh, g); ++i) {
             int64_t first = 0;
             int64_t last = 0;
-            // Only points whose value a double can hold (|ln| below 700) can
-            // be built as ratios.
+            // Only points whose value a double holds as a normal number can be
+            // built as ratios.
             int64_t rowLow = std::max<int64_t>(jLow, -y);
             int64_t rowHigh = std::min<int64_t>(jHigh, y);
             const double base = static_cast<double>(i) * l1;
             if (l2 != 0.0) {
-                const double a = (-700.0 - base) / l2;
-                const double b = (700.0 - base) / l2;
+                const double a = (-kLogLimit - base) / l2;
+                const double b = (kLogLimit - base) / l2;
                 rowLow = std::max<int64_t>(rowLow, static_cast<int64_t>(std::ceil(std::max(std::min(a, b), -1e9))));
                 rowHigh = std::min<int64_t>(rowHigh, static_cast<int64_t>(std::floor(std::min(std::max(a, b), 1e9))));
-            } else if (std::fabs(base) > 700.0) {
+            } else if (std::fabs(base) > kLogLimit) {
                 continue;
             }
             if (rowLow > rowHigh || !block.rowRun(i, rowLow, rowHigh, first, last)) continue;
