@@ -37,12 +37,17 @@ void EditorZoom::setContentScale(float s)
 void EditorZoom::followPointer(float windowX)
 {
     restoreStoredWidth(std::round(double(windowX)) / double(contentScale));
+    // The pointer's zoom stays within the screen it is on.
+    setUserZoom(userZoom);
 }
 
 void EditorZoom::restoreStoredWidth(double width)
 {
+    // Kept as stored: the screen in use bounds it where it is used, so a
+    // state read while the editor is closed keeps its size for the screen
+    // the editor opens on.
     const double zoom = width / double(baseWidth);
-    setUserZoom(std::isfinite(zoom) ? float(std::clamp(zoom, 0.0, 1e6)) : 1.0f);
+    userZoom = std::isfinite(zoom) ? float(std::clamp(zoom, 1.0, 1e6)) : 1.0f;
 }
 
 int EditorZoom::storedWidth() const { return int(std::lround(baseWidth * userZoom)); }

@@ -38,8 +38,8 @@ public:
     // base's aspect).
     void followPointer(float windowX);
 
-    // The stored width: the base width at the user's zoom; restoring one
-    // bounds it as the screen allows.
+    // The stored width: the base width at the user's zoom; a restored one is
+    // kept as read and bounded by the screen where it is used.
     int storedWidth() const;
     void restoreStoredWidth(double width);
 

@@ -47,7 +47,7 @@ TEST(EditorZoom, TheScreensLimitFollowsTheLayoutsHeight)
     EXPECT_NEAR(zoom.scale(), 2.0f, 1e-4);
 }
 
-TEST(EditorZoom, ThePointerSetsTheWindowWidthAndAStoredWidthIsBounded)
+TEST(EditorZoom, ThePointerSetsTheWindowWidthAndAStoredWidthIsBoundedWhereItIsUsed)
 {
     EditorZoom zoom(682, 365);
     zoom.setScreen(CRect(0, 0, 1600, 1000));
@@ -70,6 +70,10 @@ TEST(EditorZoom, ThePointerSetsTheWindowWidthAndAStoredWidthIsBounded)
     zoom.setContentScale(1.0f);
     zoom.restoreStoredWidth(1e9);
     EXPECT_FLOAT_EQ(zoom.scale() * 682, 1500);  // the screen's width less 100
+    // Until the editor uses it on a screen, the stored width is kept as read.
+    zoom.restoreStoredWidth(2000);
+    EXPECT_EQ(zoom.storedWidth(), 2000);
+    EXPECT_FLOAT_EQ(zoom.scale() * 682, 1500);
     zoom.restoreStoredWidth(-5);
     EXPECT_FLOAT_EQ(zoom.scale(), 1.0f);
     // An empty screen keeps the last one known.
