@@ -43,11 +43,11 @@ void EditorZoom::followPointer(float windowX)
 
 void EditorZoom::restoreStoredWidth(double width)
 {
-    // Kept as stored: the screen in use bounds it where it is used, so a
-    // state read while the editor is closed keeps its size for the screen
-    // the editor opens on.
+    // Kept as stored, within what any screen may take: the screen in use
+    // bounds it where it is used, so a state read while the editor is
+    // closed keeps its size for the screen the editor opens on.
     const double zoom = width / double(baseWidth);
-    userZoom = std::isfinite(zoom) ? float(std::clamp(zoom, 1.0, 1e6)) : 1.0f;
+    userZoom = std::isfinite(zoom) ? float(std::clamp(zoom, 1.0, double(kMaxScaleWithoutScreen))) : 1.0f;
 }
 
 int EditorZoom::storedWidth() const { return int(std::lround(baseWidth * userZoom)); }

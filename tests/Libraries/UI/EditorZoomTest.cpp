@@ -73,6 +73,8 @@ TEST(EditorZoom, ThePointerSetsTheWindowWidthAndAStoredWidthIsBoundedWhereItIsUs
     // Until the editor uses it on a screen, the stored width is kept as read.
     zoom.restoreStoredWidth(2000);
     EXPECT_EQ(zoom.storedWidth(), 2000);
+    zoom.restoreStoredWidth(1e9);
+    EXPECT_EQ(zoom.storedWidth(), int(682 * EditorZoom::kMaxScaleWithoutScreen));
     EXPECT_FLOAT_EQ(zoom.scale() * 682, 1500);
     zoom.restoreStoredWidth(-5);
     EXPECT_FLOAT_EQ(zoom.scale(), 1.0f);

@@ -355,7 +355,7 @@ TEST_F(EditorTest, SettingsRoundTripAndLoadingKeepsTheSize)
     cJSON_Delete(state);
 }
 
-TEST_F(EditorTest, StoredSizesOutsideWhatTheScreenAllowsAreClampedOnLoad)
+TEST_F(EditorTest, StoredSizesOutsideWhatTheScreenAllowsAreBoundedWhereTheyAreUsed)
 {
     editor->openGL = true;
     openDefault();
@@ -372,7 +372,11 @@ TEST_F(EditorTest, StoredSizesOutsideWhatTheScreenAllowsAreClampedOnLoad)
     editor->tickAt(3000);
     EXPECT_EQ(editor->rect.right, 992);
     EXPECT_EQ(editor->rect.bottom, 702);
+    // Read again, it is kept as read until the editor uses it on this
+    // screen: a save meanwhile keeps the size for a larger one.
     editor->readSettings(state);
+    EXPECT_EQ(editor->zoomPart.storedWidth(), int(992 * VaneEd::kMaxZoomWithoutScreen));
+    editor->tickAt(4000);
     EXPECT_EQ(editor->zoomPart.storedWidth(), 992);
     cJSON_Delete(state);
 }
