@@ -90,7 +90,6 @@ public:
     void push(T&& event) { push(static_cast<const T&>(event)); }
 
     uint32_t slotCount() const { return static_cast<uint32_t>(slots.size()); }
-    int32_t unreadCount() const { return unread.load(); }
     // True from the moment a full ring starts to grow (it may still be
     // waiting for the drain in progress) until the growth is done.
     bool isGrowing() { return resizing.isSet(); }
