@@ -351,8 +351,12 @@ void VoiceManager::applyPendingGlide()
 void VoiceManager::advanceClock(double now)
 {
     applyPendingGlide();
+    // A note later in the block than the block's clock starts its glide
+    // after now (and a host loop moves the clock back): until the clock
+    // reaches its start the glide stands at its start, not at a negative
+    // time that a fractional curve exponent cannot raise.
     auto tick = [now](GlideState& g) {
-        if (g.gliding) g.elapsed = now - g.startTime;
+        if (g.gliding) g.elapsed = std::max(0.0, now - g.startTime);
     };
     tick(sharedGlide);
     for (Channel& c : channels) tick(c.glide);

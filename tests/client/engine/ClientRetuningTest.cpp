@@ -737,6 +737,61 @@ TEST_F(Legato, ANoteThePriorityKeepsSilentCountsAsHeld)
     take();
 }
 
+// Rolled chords (each note 4 ms after the one before, none on a block's
+// first frame) under Poly, glides of 200 ms always, Glide Curve -50 %, beside a
+// 19-EDO master, on the fixture's clock in blocks of 128 frames. A note's
+// glide starts at its own time, after the clock of the block it came in. Keys
+// 81 to 87: every 19-EDO pitch among them lies below every one's 12-TET pitch,
+// so wherever a glide stands, a centre bend would be a note at its 12-TET pitch.
+TEST_F(Retuning, RolledChordsGlideInTuneAtEveryNoteTime)
+{
+    plug.setClock([this] { return seconds; });
+    set(kRetuningMethod, kMethodMidiPB);
+    set(kVoiceMode, kVoiceModePoly);
+    set(kChanLo, 0);
+    set(kChanHi, 15);
+    set(kInstPBUpRange, 12);
+    set(kInstPBDownRange, 12);
+    set(kGlideTriggerMode, kGlideAlways);
+    set(kGlideTime, 0.2f);
+    set(kGlideCurve, -50);
+    set(kPBThrottle, 1);
+    applySettings();
+    master.equalDivisions(19);
+    retune();
+
+    struct Timed {
+        int frame, status, key;
+    };
+    std::vector<Timed> events;
+    const int chords[][3] = {{81, 84, 87}, {82, 85, 86}, {87, 83, 81}, {84, 86, 82}};
+    constexpr int kChordFrames = 4800, kRoll = 192, kFirst = 37;  // 100 ms, 4 ms
+    for (int c = 0; c < 4; ++c) {
+        const int start = kFirst + c * kChordFrames;
+        for (int i = 0; i < 3; ++i) events.push_back({start + i * kRoll, 0x90, chords[c][i]});
+        for (int i = 0; i < 3; ++i) events.push_back({start + kChordFrames - 1, 0x80, chords[c][i]});
+    }
+    constexpr int kBlock = 128;
+    const double start = seconds;
+    int bends = 0;  // sent to channels that sound a note
+    bool sounding[16] = {};
+    std::size_t next = 0;
+    for (int at = 0; next < events.size(); at += kBlock) {
+        seconds = start + at / 48000.0;
+        for (; next < events.size() && events[next].frame < at + kBlock; ++next)
+            midi(events[next].status, events[next].key, events[next].status == 0x90 ? 100 : 0, events[next].frame - at);
+        block(kBlock);
+        for (const SentEvent& e : take()) {
+            const int kind = e.status() & 0xF0, channel = e.status() & 0x0F;
+            if (kind == 0x90 || kind == 0x80) sounding[channel] = kind == 0x90 && e.bytes[2] > 0;
+            if (kind != 0xE0 || !sounding[channel]) continue;
+            ++bends;
+            EXPECT_NE(e.bend(), 8192) << "channel " << channel << " at frame " << at;
+        }
+    }
+    EXPECT_GT(bends, 100);
+}
+
 // ---- Random streams -----------------------------------------------------------------------------
 
 namespace {

@@ -36,9 +36,11 @@ struct TestMaster {
         if (library) dlclose(library);
     }
 
-    void twelveTet()
+    void twelveTet() { equalDivisions(12); }
+    // Equal steps, steps to the octave, key 69 at 440 Hz.
+    void equalDivisions(int steps)
     {
-        for (int k = 0; k < 128; ++k) table[k] = 440.0 * std::pow(2.0, (k - 69) / 12.0);
+        for (int k = 0; k < 128; ++k) table[k] = 440.0 * std::pow(2.0, (k - 69) / static_cast<double>(steps));
     }
     // Key k sounds cents away from its 12-TET pitch.
     void detune(int key, double cents) { table[key] = 440.0 * std::pow(2.0, (key - 69 + cents / 100.0) / 12.0); }
