@@ -253,6 +253,9 @@ private:
     void resetOnModeChange(VstEventList& out, bool force, int delta);
     // The block's last frame: work between blocks goes after the block's notes.
     int lastBlockFrame() const { return std::max(0, blockFrames - 1); }
+    // The frame after delta, held to the block's last frame (events come
+    // before their block's audio call: the length known is the last block's).
+    int frameAfter(int delta) const { return std::max(delta, std::min(delta + 1, lastBlockFrame())); }
     void releaseAllSounding(VstEventList& out, int delta);
     void handlePanicRequest();
     void pollNotifyKeys();

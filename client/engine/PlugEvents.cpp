@@ -489,7 +489,7 @@ void Plug::sendBend(VstEventList& out, int channel, int delta, bool pendingMpeSl
         slot = VstMidiEvent{};
         slot.type = midiType();
         slot.byteSize = sizeof(VstMidiEvent);
-        slot.deltaFrames = delta + 1;
+        slot.deltaFrames = frameAfter(delta);
         slot.flags = kVstMidiEventIsRealtime;
         slot.midiData[0] = static_cast<char>(midi::kPitchBend | channel);
         slot.midiData[1] = static_cast<char>(value & 0x7F);
@@ -545,8 +545,9 @@ void Plug::retuneByBend(VstEventList& out, const VstMidiEvent& event, double tim
     if (kind == midi::kPitchBend) {
         const double semitones = wheelSemitones(data1 | (data2 << 7), getPlain(kPBDownRange), getPlain(kPBUpRange));
         const std::uint16_t channels = voices.setWheel(channel, semitones);
+        const int delta = mpeIn ? frameAfter(event.deltaFrames) : event.deltaFrames;
         for (int c = 0; c < 16; ++c)
-            if ((channels >> c) & 1u) sendBend(out, c, event.deltaFrames + (mpeIn ? 1 : 0), false);
+            if ((channels >> c) & 1u) sendBend(out, c, delta, false);
         return;
     }
     const std::uint16_t mask = voices.channelMask();

@@ -1327,6 +1327,31 @@ TEST_F(Retuning, MpeNoteBendFollowsTheNoteUnlessANewerBendComes)
     midi(0x83, 60, 0);
 }
 
+// On a block's last frame a note-on's following bend, and a member
+// channel's wheel bend, stay on that frame: a host takes no event at the
+// block's length.
+TEST_F(Retuning, MpeBendsOnABlocksLastFrameStayInTheBlock)
+{
+    set(kRetuningMethod, kMethodMidiPB);
+    set(kVoiceMode, kVoiceModeMPE);
+    set(kMPEReceive, 1);
+    set(kPBUpRange, 48);
+    set(kPBDownRange, 48);
+    applySettings();
+    master.detune(60, 20.0);
+    retune();
+    constexpr int kFrames = 64;  // the fixture's block
+    const unsigned char messages[][3] = {{0x92, 60, 100}, {0xE2, 0, 0x50}};
+    for (const auto& m : messages) {
+        SCOPED_TRACE(testing::Message() << "status " << static_cast<int>(m[0]));
+        midi(m[0], m[1], m[2], kFrames - 1);
+        const auto out = take();
+        ASSERT_FALSE(out.empty());
+        for (const SentEvent& e : out) EXPECT_LT(e.delta, kFrames);
+    }
+    midi(0x82, 60, 0);
+}
+
 // ---- Output port ---------------------------------------------------------------------------------
 
 namespace {
