@@ -121,6 +121,17 @@ void evaluateSwitches(Plug& plug, MacroPass& pass, Macros& global, Macros& own, 
         pass.scaleOwn[static_cast<size_t>(t)] = s;
         touched = true;
     }
+    // A step whose switched ratio is not the one of the last evaluation
+    // counts as changed, whatever moved it (a value typed, a destination
+    // moved, a position that has no value for the step): the snapped ratios
+    // and morph tables after the switches then follow the ratio as it is
+    // now, as they do when a state is loaded.
+    std::vector<double>& last = plug.lastSwitchedSteps;
+    for (int t = 1; t <= pass.steps; ++t) {
+        const auto at = static_cast<size_t>(t);
+        if (pass.total[at] != (at < last.size() ? last[at] : 1.0)) markStep(pass.changedSteps, t - 1);
+    }
+    last = pass.total;
     if (touched) plug.applyStepFactors(pass.table, pass.total, 1.0);
 }
 

@@ -3,8 +3,10 @@
 // morph.
 #include "tests/master/engine/PlugTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 
 using namespace rareri;
 
@@ -158,5 +160,94 @@ TEST_F(PlugEvaluate, ScaleMorphHalfwayToAScaleOfJustSteps)
     EXPECT_NEAR(plug->stepMacroAdjustment(4), expected, 1e-9);
     EXPECT_DOUBLE_EQ(publishedTable(*plug)[62], scaleFreqs[62]);
 }
+
+// A Switch macro on step 3 (step index 2) with a Snap to ratio macro after
+// it, in the global list or the active scale's. The snap follows the
+// switch's target as it is now, whatever moved it (a value typed for the
+// current position, a move to a position without a value), and every
+// publication equals what an instance loaded from the state at that moment
+// publishes.
+class SwitchThenSnap : public PlugEvaluate, public ::testing::WithParamInterface<int> {
+protected:
+    enum Kind { position, value, snapAdded, snapFader };
+    struct Step {
+        Kind kind;
+        double arg;    // the position, the fader's value or a value's numerator
+        double den;    // a value's denominator
+        double cents;  // step 3 as published
+    };
+
+    int32_t parameter(int m) const { return (GetParam() < 0 ? kGlobalMacroParamOffset : kScaleMacroParamOffset) + m; }
+    void insert(int at, int32_t type)
+    {
+        auto e = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, GetParam(), at);
+        e->type = type;
+        post(*plug, std::move(e));
+    }
+    void apply(const Step& step)
+    {
+        switch (step.kind) {
+            case position:
+                plug->setParameter(parameter(0), plug->toNormalised(parameter(0), static_cast<float>(step.arg)));
+                waitForWorker(*plug);
+                return;
+            case value: {
+                auto e = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kRatioModDiscreteVal, GetParam(), 0);
+                e->stepModIndex = 0;
+                e->discreteValIndex = 0;  // the switch stands at 0 whenever a value is typed here
+                e->value = step.arg;
+                e->value2 = step.den;
+                post(*plug, std::move(e));
+                return;
+            }
+            case snapAdded: insert(1, kMacroTypeSnapToRatio); return;  // prime limit 7, max error 50 cents
+            case snapFader:
+                plug->setParameter(parameter(1), static_cast<float>(step.arg));
+                waitForWorker(*plug);
+                return;
+        }
+    }
+    std::array<double, kNumKeys> reopened()
+    {
+        void* data = nullptr;
+        const int32_t size = plug->getChunk(&data, false);
+        std::string state(static_cast<const char*>(data), static_cast<size_t>(size));
+        auto fresh = std::make_unique<Plug>(nullptr);
+        waitForWorker(*fresh);
+        EXPECT_NE(fresh->setChunk(state.data(), size, false), 0);
+        waitForWorker(*fresh);
+        return publishedTable(*fresh);
+    }
+};
+
+TEST_P(SwitchThenSnap, EveryPublicationIsWhatTheMacrosGiveNowAndWhatTheStateReopensTo)
+{
+    insert(0, kMacroTypeSwitch);
+    auto destination = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertDiscreteRatioMod, GetParam(), 0);
+    destination->discreteRatioMods.push_back(std::make_unique<DiscreteStepMod>());
+    destination->discreteRatioMods.back()->step = 2;
+    post(*plug, std::move(destination));
+    const Step steps[] = {
+        {position, 0, 1, 300.0},  {value, 5, 4, 386.31},        {position, 1, 1, 300.0},  {position, 0, 1, 386.31},
+        {value, 6, 5, 315.64},    {position, 1, 1, 300.0},      {position, 0, 1, 315.64}, {position, 1, 1, 300.0},
+        {snapAdded, 0, 1, 300.0}, {snapFader, 0.99, 1, 315.48}, {position, 0, 1, 315.64}, {position, 1, 1, 315.48},
+        {position, 0, 1, 315.64}, {value, 5, 4, 386.31},        {position, 1, 1, 315.48}, {position, 0, 1, 386.31},
+        {position, 1, 1, 315.48},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        apply(step);
+        const auto table = publishedTable(*plug);
+        EXPECT_NEAR(1200.0 * std::log2(table[63] / table[60]), step.cents, 0.01) << "step " << n;
+        const auto expected = reopened();
+        double worst = 0.0;  // cents
+        for (size_t k = 0; k < kNumKeys; ++k)
+            worst = std::max(worst, std::fabs(1200.0 * std::log2(table[k] / expected[k])));
+        EXPECT_LT(worst, 1e-6) << "step " << n;
+        ++n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, SwitchThenSnap, ::testing::Values(-1, 0));
 
 }  // namespace
