@@ -28,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace rareri;
@@ -557,6 +558,53 @@ TEST_F(ControlAreaTest, TypedScaleSettingsAreClampedAndReadInEveryForm)
     rareriPreferences().setString("MIDI Note Format", "Names");
     EXPECT_EQ(typed(kMapStartKey, "C3").tonickey, 60);
     EXPECT_TRUE(plug->hasUndoStep());
+}
+
+// A step count or map size typed while the worker is still busy with an
+// earlier record (past the hold's wait) is posted, not applied: the
+// reference key it moves, and the mapping it cuts, still come back with one
+// undo.
+TEST_F(ControlAreaTest, TypedCountsMovingTheReferenceKeyUndoWhileTheWorkerIsBusy)
+{
+    const struct {
+        int tag;
+        const char* text;
+        int refKey;  // mapped before, not after the change
+    } cases[] = {
+        {kSteps, "7", 69},     // steps 7 to 11 go, A4 with them
+        {kMapSize, "24", 57},  // keys 0 to 11 below the tonic now map nothing
+    };
+    // A reference key of its own, not the map start's.
+    plug->postEntry(std::make_unique<TonicLinkEDLEntry>(0, false));
+    for (const auto& c : cases) {
+        plug->postEntry(std::make_unique<RefKeyEDLEntry>(0, c.refKey));
+        const ScaleDefinition before = active();
+        ASSERT_EQ(before.refkey, c.refKey);
+        plug->clearHistories();
+        editor().beginEdit(c.tag);
+        {
+            // The worker waits for the scale this thread holds.
+            ScaleHandle& scale = plug->activeScale();
+            std::unique_lock<Scale> held(*scale);
+            plug->postEntry(std::make_unique<ScaleNameEDLEntry>(0, "renamed"));
+            while (!plug->isApplying()) std::this_thread::yield();
+            editor().setParameterFromText(c.tag, c.text, false);
+        }
+        plug->waitUntilIdle();
+        editor().endEdit(c.tag);
+        const ScaleDefinition changed = active();
+        ASSERT_NE(changed.refkey, c.refKey) << c.text;
+
+        plug->postEntry(std::make_unique<EDLEntry>(kEDLUndo, false));
+        const ScaleDefinition undone = active();
+        EXPECT_EQ(undone.octsize, before.octsize) << c.text;
+        EXPECT_EQ(undone.mapsize, before.mapsize) << c.text;
+        EXPECT_EQ(undone.refkey, c.refKey) << c.text;
+        const auto mapped = [](const ScaleDefinition& d) {
+            return std::vector<int>(d.mapping.begin(), d.mapping.begin() + d.mapsize);
+        };
+        EXPECT_EQ(mapped(undone), mapped(before)) << c.text;
+    }
 }
 
 // Every typed field of the editor, through the path a closed field takes:
