@@ -135,6 +135,48 @@ TEST_F(ControlAreaTest, TypedCreatorValuesAreClampedAndNoNumberIsRefused)
     }
 }
 
+// Every ratio field of every creator: a plain number is a size in the
+// interval measure in a field that shows one (the generators' size
+// displays always, the grids' ratio cells while the values show in units),
+// and a ratio in a field that shows ratios (Rank 2's and Rank 2 MOS's
+// generator ratio, whatever the display); "/" and ":" always give ratios.
+TEST_F(ControlAreaTest, TypedCreatorRatiosAreSizesWhereTheFieldShowsSizes)
+{
+    ScaleCreators& creators = plug->scaleCreators();
+    int fields = 0;
+    for (int c = 0; c < creators.creatorCount(); ++c)
+        for (int p = 0; p < creators.parameterCount(c); ++p) {
+            const CreatorParamSpec* spec =
+                creators.spec(creators.parameterGroupRow(c, p), creators.parameterGroupIndex(c, p));
+            if (!spec || spec->valueType != kCreatorValueRatio) continue;
+            ++fields;
+            const int display = creators.creator(c)->parameterEntry(p).ratioDisplay;
+            const int tag = 100000 + 1000 * c + p;
+            for (int valueDisplay : {1, 0}) {
+                editor().valueDisplay = valueDisplay;
+                const bool sizes =
+                    display == kCreatorRatioSizeDisplay || (display == kCreatorRatioTableCell && valueDisplay == 1);
+                const struct {
+                    const char* text;
+                    double cents;
+                } cases[] = {
+                    {"700", sizes ? 700.0 : 1200.0 * std::log2(700.0)},
+                    {"3/2", 1200.0 * std::log2(1.5)},
+                    {"3:2", -1200.0 * std::log2(1.5)},
+                };
+                for (const auto& t : cases) {
+                    editor().beginEdit(tag);
+                    area().enterText(tag, t.text);
+                    editor().endEdit(tag);
+                    EXPECT_NEAR(1200.0 * std::log2(creatorValue(c, p).ratio.value()), t.cents, 1e-6)
+                        << creators.creator(c)->parameterEntry(p).name << " (creator " << c << ", display "
+                        << valueDisplay << "): " << t.text;
+                }
+            }
+        }
+    EXPECT_EQ(fields, 8) << "two generator fields in each of Rank 2, Rank 2 MOS, Rank 3 and Rank 3 PB";
+}
+
 TEST_F(ControlAreaTest, TypedNotesBeyondTheKeyboardAreRefused)
 {
     const int start = active().tonickey;
