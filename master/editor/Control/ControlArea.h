@@ -120,6 +120,10 @@ private:
     // macro.
     std::optional<double> macroParamNow(int scaleIndex, int macro, int tag);
     bool enterCreatorValue(int tag, const char* text, const EngineHold& hold);
+    // A typed step count or map size while a drain still runs: the change
+    // and what keeps its side effects undoable (the previous mapping, else
+    // the previous reference key) posted as one group.
+    void postWithMappingFollowUp(EDLEntryPtr change, EDLEntryPtr mappingUndo, int scaleIndex, int refKeyBefore);
     void enterExportLocation(int row, const char* text);
     // The snap preferences whose typed numbers name a prime or a ratio;
     // false for the framework's handling of the others.

@@ -281,6 +281,10 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
                     mappingUndo->update = false;
                 }
             }
+            if (!hold.obtained()) {
+                postWithMappingFollowUp(std::move(change), std::move(mappingUndo), scaleIndex, refKeyBefore);
+                return true;
+            }
             applyNowOrPost(plug, hold, std::move(change));
             int refKeyNow = 0;
             {
@@ -406,6 +410,23 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
         return true;
     }
     return false;
+}
+
+void ControlArea::postWithMappingFollowUp(EDLEntryPtr change, EDLEntryPtr mappingUndo, int scaleIndex,
+                                          int refKeyBefore)
+{
+    // A drain still runs: the worker applies the new count later, so whether
+    // it moves the reference key is not known yet. The previous key (or the
+    // whole previous mapping) is recorded with it in one group, ahead of the
+    // change: an undo then puts the count back first, and the key, mapped
+    // again, after it.
+    auto group = std::make_unique<EDLGroupEntry>(true);
+    if (mappingUndo)
+        group->children.push_back(std::move(mappingUndo));
+    else
+        group->children.push_back(std::make_unique<RefKeyEDLEntry>(scaleIndex, refKeyBefore, false));
+    group->children.push_back(std::move(change));
+    plug.postEntry(std::move(group));
 }
 
 bool ControlArea::enterMacroSetting(int tag, const char* text)

@@ -28,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace rareri;
@@ -132,6 +133,48 @@ TEST_F(ControlAreaTest, TypedCreatorValuesAreClampedAndNoNumberIsRefused)
         EXPECT_EQ(c.creator == kRank1Creator ? double(v.intValue) : double(v.floatValue), c.stored) << c.text;
         EXPECT_EQ(Alerts::getInstance().takeAll().size(), c.alert ? 1u : 0u) << c.text;
     }
+}
+
+// Every ratio field of every creator: a plain number is a size in the
+// interval measure in a field that shows one (the generators' size
+// displays always, the grids' ratio cells while the values show in units),
+// and a ratio in a field that shows ratios (Rank 2's and Rank 2 MOS's
+// generator ratio, whatever the display); "/" and ":" always give ratios.
+TEST_F(ControlAreaTest, TypedCreatorRatiosAreSizesWhereTheFieldShowsSizes)
+{
+    ScaleCreators& creators = plug->scaleCreators();
+    int fields = 0;
+    for (int c = 0; c < creators.creatorCount(); ++c)
+        for (int p = 0; p < creators.parameterCount(c); ++p) {
+            const CreatorParamSpec* spec =
+                creators.spec(creators.parameterGroupRow(c, p), creators.parameterGroupIndex(c, p));
+            if (!spec || spec->valueType != kCreatorValueRatio) continue;
+            ++fields;
+            const int display = creators.creator(c)->parameterEntry(p).ratioDisplay;
+            const int tag = 100000 + 1000 * c + p;
+            for (int valueDisplay : {1, 0}) {
+                editor().valueDisplay = valueDisplay;
+                const bool sizes =
+                    display == kCreatorRatioSizeDisplay || (display == kCreatorRatioTableCell && valueDisplay == 1);
+                const struct {
+                    const char* text;
+                    double cents;
+                } cases[] = {
+                    {"700", sizes ? 700.0 : 1200.0 * std::log2(700.0)},
+                    {"3/2", 1200.0 * std::log2(1.5)},
+                    {"3:2", -1200.0 * std::log2(1.5)},
+                };
+                for (const auto& t : cases) {
+                    editor().beginEdit(tag);
+                    area().enterText(tag, t.text);
+                    editor().endEdit(tag);
+                    EXPECT_NEAR(1200.0 * std::log2(creatorValue(c, p).ratio.value()), t.cents, 1e-6)
+                        << creators.creator(c)->parameterEntry(p).name << " (creator " << c << ", display "
+                        << valueDisplay << "): " << t.text;
+                }
+            }
+        }
+    EXPECT_EQ(fields, 8) << "two generator fields in each of Rank 2, Rank 2 MOS, Rank 3 and Rank 3 PB";
 }
 
 TEST_F(ControlAreaTest, TypedNotesBeyondTheKeyboardAreRefused)
@@ -557,6 +600,53 @@ TEST_F(ControlAreaTest, TypedScaleSettingsAreClampedAndReadInEveryForm)
     rareriPreferences().setString("MIDI Note Format", "Names");
     EXPECT_EQ(typed(kMapStartKey, "C3").tonickey, 60);
     EXPECT_TRUE(plug->hasUndoStep());
+}
+
+// A step count or map size typed while the worker is still busy with an
+// earlier record (past the hold's wait) is posted, not applied: the
+// reference key it moves, and the mapping it cuts, still come back with one
+// undo.
+TEST_F(ControlAreaTest, TypedCountsMovingTheReferenceKeyUndoWhileTheWorkerIsBusy)
+{
+    const struct {
+        int tag;
+        const char* text;
+        int refKey;  // mapped before, not after the change
+    } cases[] = {
+        {kSteps, "7", 69},     // steps 7 to 11 go, A4 with them
+        {kMapSize, "24", 57},  // keys 0 to 11 below the tonic now map nothing
+    };
+    // A reference key of its own, not the map start's.
+    plug->postEntry(std::make_unique<TonicLinkEDLEntry>(0, false));
+    for (const auto& c : cases) {
+        plug->postEntry(std::make_unique<RefKeyEDLEntry>(0, c.refKey));
+        const ScaleDefinition before = active();
+        ASSERT_EQ(before.refkey, c.refKey);
+        plug->clearHistories();
+        editor().beginEdit(c.tag);
+        {
+            // The worker waits for the scale this thread holds.
+            ScaleHandle& scale = plug->activeScale();
+            std::unique_lock<Scale> held(*scale);
+            plug->postEntry(std::make_unique<ScaleNameEDLEntry>(0, "renamed"));
+            while (!plug->isApplying()) std::this_thread::yield();
+            editor().setParameterFromText(c.tag, c.text, false);
+        }
+        plug->waitUntilIdle();
+        editor().endEdit(c.tag);
+        const ScaleDefinition changed = active();
+        ASSERT_NE(changed.refkey, c.refKey) << c.text;
+
+        plug->postEntry(std::make_unique<EDLEntry>(kEDLUndo, false));
+        const ScaleDefinition undone = active();
+        EXPECT_EQ(undone.octsize, before.octsize) << c.text;
+        EXPECT_EQ(undone.mapsize, before.mapsize) << c.text;
+        EXPECT_EQ(undone.refkey, c.refKey) << c.text;
+        const auto mapped = [](const ScaleDefinition& d) {
+            return std::vector<int>(d.mapping.begin(), d.mapping.begin() + d.mapsize);
+        };
+        EXPECT_EQ(mapped(undone), mapped(before)) << c.text;
+    }
 }
 
 // Every typed field of the editor, through the path a closed field takes:
