@@ -110,6 +110,11 @@ private:
     // Text the field cannot take: the alert that says why, and the field
     // shows its value again; true (the text was handled).
     bool refuseTypedText(int tag, const char* text);
+    // A field that ended its entry without a change shows the model's value
+    // again: a host parameter's or a preference's own value, and for the
+    // editor's scale and macro settings (which keep no value of their own)
+    // the value their view reads from the scale or the selected macro.
+    void showUnchanged(int tag);
     bool enterScaleSetting(int tag, const char* text, const EngineHold& hold);
     bool enterMacroSetting(int tag, const char* text);
     // A whole number typed into one of the selected macro's counted

@@ -99,8 +99,21 @@ void ControlArea::enterExportLocation(int row, const char* text)
 bool ControlArea::refuseTypedText(int tag, const char* text)
 {
     alertRefusedText(text);
-    showTag(tag, editor.getTagValue(tag));
+    showUnchanged(tag);
     return true;
+}
+
+void ControlArea::showUnchanged(int tag)
+{
+    // The field took the editor's value of its tag on ending the entry, 0
+    // for these: echoed, that 0 would be where the next wheel notch or drag
+    // starts. Their views read the model again at the idle step instead.
+    if (tag == kSteps || tag == kMapSize || tag == kRefFreq)
+        editor.markStale({View::scaleInfo});
+    else if (macroSettingOf(tag) || tag == kRangeHzUpTag || tag == kRangeHzDownTag)
+        editor.markStale({View::macroSettings});
+    else
+        showTag(tag, editor.getTagValue(tag));
 }
 
 bool ControlArea::enterText(int tag, const char* text)
@@ -486,7 +499,10 @@ bool ControlArea::enterMacroSetting(int tag, const char* text)
         ScaleHandle& scale = plug.activeScale();
         std::lock_guard<Scale> lock(*scale);
         const auto ratio = typedRatioOrAlert(text, *scale);
-        if (!ratio) return true;
+        if (!ratio) {
+            showUnchanged(tag);
+            return true;
+        }
         typed = *ratio;
     } else {
         // Sizes in the measure's units, or cents with "c", as the step
@@ -494,7 +510,10 @@ bool ControlArea::enterMacroSetting(int tag, const char* text)
         ScaleHandle& scale = plug.activeScale();
         std::lock_guard<Scale> lock(*scale);
         const auto interval = typedIntervalOrAlert(text, *scale, editor.valueDisplay, plug.getLIMConvert());
-        if (!interval) return true;
+        if (!interval) {
+            showUnchanged(tag);
+            return true;
+        }
         typed = *interval;
     }
     if (tag == kSnapErrorTag) {

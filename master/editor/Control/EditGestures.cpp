@@ -99,7 +99,10 @@ void EditGestures::beginEdit(int tag)
             case kScaleInfoPeriodLog:
                 templates.period = PeriodEDLEntry(scale, d.period.num, d.period.den, false);
                 break;
-            case kMapSize: templates.map = MapEDLEntry(scale, d.mapsize, d.tonickey, false); break;
+            // A plain drag or wheel over MAP SIZE reports under its snap
+            // tag: the same gesture.
+            case kMapSize:
+            case kMapSizeSnap: templates.map = MapEDLEntry(scale, d.mapsize, d.tonickey, false); break;
             case kMapStartKey:
             case kRefKey:
                 templates.refKey = RefKeyEDLEntry(scale, d.refkey, false);
@@ -226,6 +229,7 @@ bool EditGestures::groupsRecords(int tag)
     switch (tag) {
         case kSteps:
         case kMapSize:
+        case kMapSizeSnap:
         case kMapStartKey:
         case kRefKey:
         case kRefFreq:
@@ -450,6 +454,7 @@ void EditGestures::endEdit(int tag)
             if (refKeyChanged) postCopy(plug, templates.refKey);
             break;
         case kMapSize:
+        case kMapSizeSnap:
             if (matches(templates.map.scale) && templates.map.size != now.mapSize) postCopy(plug, templates.map);
             break;
         default: break;

@@ -44,6 +44,8 @@ inline constexpr int kScaleInfo = 564;
 inline constexpr int kSteps = 565;
 inline constexpr int kMapSize = 566;
 inline constexpr int kMapStartKey = 567;
+// MAP SIZE's plain drag and wheel, through the listed sizes.
+inline constexpr int kMapSizeSnap = 568;
 inline constexpr int kRefKey = 569;
 inline constexpr int kRefFreq = 570;
 inline constexpr int kScaleInfoPeriod = 571;

@@ -403,8 +403,8 @@ TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
          },
          [](GestureUndo& t) { EXPECT_EQ(t.stepRatio(1), 1.5); }},
         // A plain notch reports under the free tag (568); the gesture ends
-        // under it too, so none stays open.
-        {"MAP SIZE wheel notch", false, [](GestureUndo& t) { t.showPage(0); },
+        // under it too, so none stays open, and its notches are one step.
+        {"MAP SIZE wheel notches", false, [](GestureUndo& t) { t.showPage(0); },
          [](GestureUndo& t) {
              ScaleHandle& scale = t.plug->activeScale();
              std::lock_guard<Scale> lock(*scale);
@@ -413,8 +413,11 @@ TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
          [](GestureUndo& t) {
              CTTText* field = t.field(kMapSize);
              ASSERT_NE(field, nullptr);
-             field->onWheel(CPoint(field->getViewSize().left + 2, field->getViewSize().top + 2), 1.0f, 0);
-             t.settle();
+             for (int notch = 0; notch < 2; ++notch) {
+                 field->onWheel(CPoint(field->getViewSize().left + 2, field->getViewSize().top + 2), 1.0f, 0);
+                 wheelClockNow += 10;
+                 t.settle();
+             }
              wheelClockNow += 1000;
              CControl::endQuietWheelGesture();
              t.settle();

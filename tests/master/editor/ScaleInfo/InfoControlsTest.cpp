@@ -7,6 +7,7 @@
 #include "Platform/kit/CRecordingContext.h"
 
 #include "Platform/os/Alerts.h"
+#include "master/editor/Macros/MacroTags.h"
 #include "master/editor/ScaleInfo/InfoEdits.h"
 #include "master/editor/ScaleInfo/MapRecords.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
@@ -15,6 +16,7 @@
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
+#include "master/model/Macro.h"
 #include "master/model/Ratio.h"
 
 #include <cmath>
@@ -304,24 +306,68 @@ TEST_F(InfoFixture, TypedTextsReachTheScale)
     EXPECT_EQ(active().octsize, 19);
 }
 
-// A refused note leaves its field on the scale's value: the next wheel step
-// moves on from there, not from the lowest key.
-TEST_F(InfoFixture, ARefusedNoteLeavesItsFieldOnTheScalesValue)
+// Refused text leaves its field on the model's value, so the next wheel
+// notch moves on from there by one step, not from the field's lowest value:
+// the scale information's fields and the selected macro's settings, none of
+// which the editor keeps a value of its own for.
+TEST_F(InfoFixture, RefusedTextLeavesItsFieldOnTheModelsValue)
 {
-    ScaleInfoBox* box = this->box();
-    ASSERT_TRUE(box);
-    ASSERT_EQ(active().tonickey, 60);
-    for (int tag : {int(kMapStartKey), int(kRefKey)}) {
-        CTTText* field = box->field(tag);
-        const float shown = field->getValue();
-        typeInto(*field, "xyz");
-        EXPECT_EQ(field->getValue(), shown) << tag;
+    for (int type : {kMacroTypeSnapToRatio, kMacroTypeRefFreqBend, kMacroTypePriorityAdjuster}) {
+        auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, plug->macros.count());
+        insert->type = type;
+        plug->postEntry(std::move(insert));
     }
-    CTTText* start = box->field(kMapStartKey);
-    const CRect r = start->getViewSize();
-    ASSERT_TRUE(start->onWheel(CPoint(r.left + 2, r.top + 5), 1.0f, 0));
+    // Off the field's lowest value.
+    plug->postEntry(std::make_unique<MacroParamEDLEntry>(-1, 2, kMacroPAdjPriority, 2));
     settle();
-    EXPECT_EQ(active().tonickey, 61);
+    const auto macro = [this](int n) -> Macro& { return *plug->macros.macroAt(n); };
+    const struct {
+        const char* name;
+        int macroRow;  // -1: a field of the scale information
+        int tag;
+        std::function<double()> value;
+        double step;
+        int32_t buttons = 0;
+    } cases[] = {
+        {"MAP START", -1, kMapStartKey, [&] { return double(active().tonickey); }, 1},
+        {"REF NOTE", -1, kRefKey, [&] { return double(active().refkey); }, 1},
+        {"STEPS", -1, kSteps, [&] { return double(active().octsize); }, 1},
+        // The fine wheel moves by one size (the plain one to the next listed size).
+        {"MAP SIZE", -1, kMapSize, [&] { return double(active().mapsize); }, 1, fineModifier},
+        // A notch: a thousandth of the field's 22000 Hz.
+        {"REF FREQ", -1, kRefFreq, [&] { return active().reffreq; }, 22},
+        {"snap prime limit", 0, kMacroSnapPrimeLimit, [&] { return macro(0).getParam(kMacroSnapPrimeLimit); }, 1},
+        // A notch: 0.0005 of the ratio slider's 40 octaves.
+        {"range in hertz up", 1, kMacroRefFreqRangeHzUp,
+         [&] { return 1200.0 * std::log2(macro(1).refFreqRange.value()); }, 24},
+        {"adjuster priority", 2, kMacroPAdjPriority, [&] { return macro(2).getParam(kMacroPAdjPriority); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.macroRow >= 0) {
+            editor().uiPage = 1;
+            editor().relayout();
+            change(kGUIMacroList, float(c.macroRow));
+        }
+        CTTText* field = nullptr;
+        std::function<void(CViewContainer*)> walk = [&](CViewContainer* container) {
+            for (CView* view : container->getChildren()) {
+                if (auto* text = dynamic_cast<CTTText*>(view); text && text->getTag() == c.tag && text->isVisible())
+                    field = text;
+                else if (auto* inner = dynamic_cast<CViewContainer*>(view))
+                    walk(inner);
+            }
+        };
+        walk(editor().getFrame());
+        ASSERT_TRUE(field);
+        const double before = c.value();
+        typeInto(*field, "xyz");
+        EXPECT_EQ(c.value(), before) << "refused";
+        const CRect r = field->getViewSize();
+        ASSERT_TRUE(field->onWheel(CPoint(r.left + 2, r.top + 5), 1.0f, c.buttons));
+        settle();
+        EXPECT_NEAR(c.value() - before, c.step, 0.5) << "one step on from " << before;
+    }
 }
 
 // A note field offers its whole note for typing, selected, as the number
