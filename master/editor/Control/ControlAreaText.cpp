@@ -522,7 +522,10 @@ bool ControlArea::enterMacroSetting(int tag, const char* text)
         if (typed.value() > 2.0) typed = {2.0, 1.0};
     }
     typed = makeClampedRatio(typed.num, typed.den);
-    if (typed.num == current.num && typed.den == current.den) return true;
+    if (typed.num == current.num && typed.den == current.den) {
+        showUnchanged(tag);
+        return true;
+    }
     plug.postEntry(std::make_unique<MacroIntervalParamEDLEntry>(scaleIndex, macro, ratioTag, typed.num, typed.den));
     showTag(ratioTag, static_cast<float>(ratioToSliderValue(typed)));
     return true;

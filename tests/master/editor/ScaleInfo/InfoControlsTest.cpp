@@ -328,6 +328,7 @@ TEST_F(InfoFixture, RefusedTextLeavesItsFieldOnTheModelsValue)
         std::function<double()> value;
         double step;
         int32_t buttons = 0;
+        const char* text = "xyz";
     } cases[] = {
         {"MAP START", -1, kMapStartKey, [&] { return double(active().tonickey); }, 1},
         {"REF NOTE", -1, kRefKey, [&] { return double(active().refkey); }, 1},
@@ -337,7 +338,10 @@ TEST_F(InfoFixture, RefusedTextLeavesItsFieldOnTheModelsValue)
         // A notch: a thousandth of the field's 22000 Hz.
         {"REF FREQ", -1, kRefFreq, [&] { return active().reffreq; }, 22},
         {"snap prime limit", 0, kMacroSnapPrimeLimit, [&] { return macro(0).getParam(kMacroSnapPrimeLimit); }, 1},
-        // A notch: 0.0005 of the ratio slider's 40 octaves.
+        // Text naming the value a setting has changes nothing either. A
+        // notch: 0.0005 of the ratio slider's 40 octaves.
+        {"range typed as it is", 1, kMacroRefFreqRange, [&] { return 1200.0 * std::log2(macro(1).refFreqRange.value()); },
+         24, 0, "1/1"},
         {"range in hertz up", 1, kMacroRefFreqRangeHzUp,
          [&] { return 1200.0 * std::log2(macro(1).refFreqRange.value()); }, 24},
         {"adjuster priority", 2, kMacroPAdjPriority, [&] { return macro(2).getParam(kMacroPAdjPriority); }, 1},
@@ -361,8 +365,8 @@ TEST_F(InfoFixture, RefusedTextLeavesItsFieldOnTheModelsValue)
         walk(editor().getFrame());
         ASSERT_TRUE(field);
         const double before = c.value();
-        typeInto(*field, "xyz");
-        EXPECT_EQ(c.value(), before) << "refused";
+        typeInto(*field, c.text);
+        EXPECT_EQ(c.value(), before) << "unchanged";
         const CRect r = field->getViewSize();
         ASSERT_TRUE(field->onWheel(CPoint(r.left + 2, r.top + 5), 1.0f, c.buttons));
         settle();
