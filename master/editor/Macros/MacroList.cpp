@@ -315,16 +315,9 @@ void MacroList::drawRect(CDrawContext* context, const CRect& updateRect)
     if (!dirty && litRow == colouredRow) return;
     std::lock_guard<PlugBaseMutex> guard(*this);
     colouredRow = litRow;
-    const bool hasOperator = columns.size() > kOperatorColumn;
-    for (nTableRow* row : rowViews) {
-        if (!row) continue;
-        const bool lit = row->getRowNumber() == litRow;
-        row->colourCells(lit);
-        // The rows' colouring passes selectors by; the OP selector is lit
-        // with the texts of its row.
-        auto* op = hasOperator ? dynamic_cast<nSelector*>(row->getCell(kOperatorColumn)) : nullptr;
-        if (op) op->setColour(lit ? getSelectedTextColour() : columns[kOperatorColumn].colour);
-    }
+    // Every row is made by createRow.
+    for (nTableRow* row : rowViews)
+        if (row) static_cast<MacroListRow*>(row)->lightShownCells(row->getRowNumber() == litRow);
 }
 
 CMouseEventResult MacroList::onMouseUp(CPoint& where, int32_t buttons)

@@ -616,11 +616,13 @@ TEST_F(OpenEditor, PresetMenuListsAFolderTreeWithALinkLoopToItsDepthCap)
 // The TYPE and MIDI texts only show: they draw in their column's colour,
 // lit (with the OP selector) only on the selected macro's row (other
 // selected rows keep the column colour), and in the MIDI-learn look while
-// their macro learns, through every refresh of the rows. A press goes
-// through them to the list, which opens their menus; no typing reaches them.
+// their macro learns, through every refresh of the rows. The selected
+// Switch macro's VALUE text, which the user sets, keeps its column's colour.
+// A press goes through them to the list, which opens their menus; no typing
+// reaches them.
 TEST_F(OpenEditor, TheTypeAndMidiTextsShowTheirColumnColourAndTheLearnLook)
 {
-    for (int i = 0; i < 3; ++i) addMacro(kMacroTypeBend);
+    for (int type : {kMacroTypeBend, kMacroTypeSwitch, kMacroTypeBend}) addMacro(type);
     idle();
     MacroList* list = find<MacroList>();
     ASSERT_NE(list, nullptr);
@@ -634,6 +636,7 @@ TEST_F(OpenEditor, TheTypeAndMidiTextsShowTheirColumnColourAndTheLearnLook)
         return std::array<CTTText*, 2>{dynamic_cast<CTTText*>(row->getCell(kTypeColumn)),
                                        dynamic_cast<CTTText*>(row->getCell(kMidiColumn))};
     };
+    constexpr uint32_t column = 0xff8bafc6, lit = 0xffcccccc;
     const auto expectColours = [&](uint32_t first, uint32_t second, uint32_t third, const char* when) {
         const uint32_t wanted[] = {first, second, third};
         for (int macro = 0; macro < 3; ++macro)
@@ -641,8 +644,10 @@ TEST_F(OpenEditor, TheTypeAndMidiTextsShowTheirColumnColourAndTheLearnLook)
                 ASSERT_NE(text, nullptr);
                 EXPECT_EQ(text->shownValueColour(), wanted[macro]) << when << ", macro " << macro;
             }
+        auto* value = dynamic_cast<CTTText*>(list->getRowViews()[1]->getCell(kValueColumn));
+        ASSERT_NE(value, nullptr) << "the Switch macro's value is a text";
+        EXPECT_EQ(value->shownValueColour(), column) << when << ", the Switch macro's value";
     };
-    constexpr uint32_t column = 0xff8bafc6, lit = 0xffcccccc;
     // The OP selector is lit with its row's texts (it has no learn look).
     const auto expectOperatorsLitOnMacro2 = [&](const char* when) {
         for (int macro = 0; macro < 3; ++macro) {
