@@ -99,6 +99,12 @@ std::string notAValueText(const std::string& text)
     return "\"" + text + "\" is not a value this field takes. Nothing was changed.";
 }
 
+long truncatedWhole(double value)
+{
+    const double nearest = std::round(value);
+    return static_cast<long>(std::fabs(value - nearest) <= 1e-6 * std::fabs(nearest) ? nearest : std::trunc(value));
+}
+
 std::string fixedText(double value, int decimals)
 {
     // A double has at most 309 digits before the point.

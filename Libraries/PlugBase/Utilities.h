@@ -30,6 +30,12 @@ std::optional<double> parseTypedNumberAlone(const char* text);
 // "\"x\" is not a value this field takes. Nothing was changed."
 std::string notAValueText(const std::string& text);
 
+// The value truncated towards zero, for texts that show whole numbers; a
+// value within a millionth of a whole number (as a stored value reads back
+// through single precision: 0.53f * 100 is 52.99999...) counts as that
+// number.
+long truncatedWhole(double value);
+
 // Upper-cases the ASCII letters of the text, in place.
 void stringToUpper(char* text);
 // False when either is null; else whether text ends with suffix.

@@ -1,5 +1,7 @@
 #include "client/engine/ClientParameters.h"
 
+#include "Libraries/PlugBase/Utilities.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -79,15 +81,6 @@ void option(const char* const (&names)[N], double plain, char* text, int size)
     std::snprintf(text, static_cast<std::size_t>(size), "%s", i >= 0 && i < static_cast<long>(N) ? names[i] : "");
 }
 
-// A count of milliseconds, truncated; a value within a millionth of a whole
-// number (as a stored value reads back through the single-precision value
-// curve) counts as that number.
-long wholeMilliseconds(double ms)
-{
-    const double nearest = std::round(ms);
-    return static_cast<long>(std::fabs(ms - nearest) <= 1e-6 * std::fabs(nearest) ? nearest : std::trunc(ms));
-}
-
 void choice(bool second, const char* first, const char* other, char* text, int size)
 {
     std::snprintf(text, static_cast<std::size_t>(size), "%s", second ? other : first);
@@ -115,7 +108,7 @@ bool clientParameterText(int index, double plain, bool flag, int sysexMode, char
         case kCopyChanData: choice(on, "Pass Thru", "Copy To All", text, size); return true;
         case kWaldorfModel: choice(on, "Wave", "Microwave I", text, size); return true;
         case kGlideTime:
-            std::snprintf(text, n, "%ld ms", wholeMilliseconds(plain * 1000.0));
+            std::snprintf(text, n, "%ld ms", truncatedWhole(plain * 1000.0));
             return true;
         case kChanLo:
         case kChanHi:
@@ -125,7 +118,7 @@ bool clientParameterText(int index, double plain, bool flag, int sysexMode, char
                 std::snprintf(text, n, "%d", value + 1);
             return true;
         case kPBThrottle:
-        case kSysexThrottle: std::snprintf(text, n, "%ld ms", wholeMilliseconds(plain)); return true;
+        case kSysexThrottle: std::snprintf(text, n, "%ld ms", truncatedWhole(plain)); return true;
         case kSysexDeviceID1:
         case kSysexDeviceID2:
         case kSysexDeviceID3:

@@ -678,7 +678,7 @@ void Rank3PBScaleCreator::parameterText(int index, char* buffer, bool alternate,
     if (coefficient)
         formatCoefficient(buffer, index, cellOf(shown, index).intValue);
     else if (index == kSkew)
-        std::snprintf(buffer, kCreatorTextSize, "%d %%", static_cast<int>(floatForUse(shown, kSkew) * 100.0f));
+        std::snprintf(buffer, kCreatorTextSize, "%ld %%", truncatedWhole(double(floatForUse(shown, kSkew)) * 100.0));
     else
         ScaleCreator::parameterText(index, buffer, alternate, precision);
 }

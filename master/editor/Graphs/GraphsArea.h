@@ -44,7 +44,8 @@ public:
     void refreshViews(Views stale) override;
     void idle() override;
     void viewsOpened() override;
-    // Each layout takes the unit again, the comma from the preferences.
+    // Each layout takes the unit again, the comma from the preferences, and
+    // shows it in the setup page's rows and the line graph's switch.
     void laidOut() override;
     void viewsClosing() override;
     void readSettings(const cJSON* state) override;

@@ -37,6 +37,10 @@ void GraphsArea::laidOut()
 {
     // The lists that show values in commas take them again.
     if (applyIntervalMeasure()) editorPlug(editor).editorQueue.enqueue(makePlainEntry(kEDLEditorNotice32));
+    // A state read with the editor open may bring another measure or side
+    // of the line graph's switch: the setup rows and the switch follow.
+    refreshSetupMeasureRows();
+    showMeasureToggle();
 }
 
 void GraphsArea::chooseIntervalMeasure(int choice)

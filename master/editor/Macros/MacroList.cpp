@@ -63,6 +63,9 @@ void MacroList::showPage(bool scale, const std::vector<int>& shownTypes, int sel
     // rows keep their cells (a press a cell holds goes on), which follow the
     // macros they show.
     const bool keep = scale == scalePage && macroCount == rowCount;
+    // Only another selected macro (or another list of rows) brings its row
+    // into sight: a refresh that keeps the selection keeps the user's scroll.
+    const bool reveal = !keep || selectedMacro != litRow;
     if (scale != scalePage) markColumnsChanged();
     scalePage = scale;
     setRowCount(macroCount);
@@ -70,7 +73,7 @@ void MacroList::showPage(bool scale, const std::vector<int>& shownTypes, int sel
     if (selectedMacro >= 0 && selectedMacro < macroCount) {
         if (!keep || !isRowSelected(selectedMacro)) selectOnly(selectedMacro);
         // Scrolled only when it is out of sight.
-        revealRow(selectedMacro);
+        if (reveal) revealRow(selectedMacro);
     }
     currentRow = selectedMacro;
     litRow = selectedMacro;
@@ -312,16 +315,9 @@ void MacroList::drawRect(CDrawContext* context, const CRect& updateRect)
     if (!dirty && litRow == colouredRow) return;
     std::lock_guard<PlugBaseMutex> guard(*this);
     colouredRow = litRow;
-    const bool hasOperator = columns.size() > kOperatorColumn;
-    for (nTableRow* row : rowViews) {
-        if (!row) continue;
-        const bool lit = row->getRowNumber() == litRow;
-        row->colourCells(lit);
-        // The rows' colouring passes selectors by; the OP selector is lit
-        // with the texts of its row.
-        auto* op = hasOperator ? dynamic_cast<nSelector*>(row->getCell(kOperatorColumn)) : nullptr;
-        if (op) op->setColour(lit ? getSelectedTextColour() : columns[kOperatorColumn].colour);
-    }
+    // Every row is made by createRow.
+    for (nTableRow* row : rowViews)
+        if (row) static_cast<MacroListRow*>(row)->lightShownCells(row->getRowNumber() == litRow);
 }
 
 CMouseEventResult MacroList::onMouseUp(CPoint& where, int32_t buttons)

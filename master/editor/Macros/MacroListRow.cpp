@@ -1,6 +1,7 @@
 #include "master/editor/Macros/MacroListRow.h"
 
 #include "Libraries/UI/Widgets/Faders/LineFader.h"
+#include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CDrawContext.h"
 #include "Libraries/UI/Widgets/Tables/nTable.h"
@@ -46,6 +47,20 @@ void MacroListRow::setSelected(bool state)
     if (selected != state) CGViewContainer::setDirty(true);
     selected = state;
     list.markRowColoursDirty();
+}
+
+void MacroListRow::lightShownCells(bool lit)
+{
+    const uint32_t litColour = list.getSelectedTextColour();
+    const auto& columns = list.getColumns();
+    for (size_t i = 0; i < cells.size() && i < columns.size(); ++i) {
+        if (!cells[i] || i == kValueColumn) continue;
+        // The table's colouring passes selectors by.
+        if (auto* op = dynamic_cast<nSelector*>(cells[i]))
+            op->setColour(lit ? litColour : columns[i].colour);
+        else
+            colourCell(cells[i], columns[i], lit);
+    }
 }
 
 bool MacroListRow::valueCellMatchesType() const

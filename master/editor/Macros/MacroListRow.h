@@ -28,6 +28,10 @@ public:
     // Keeps the state for the selection fill; the list gives the cells their
     // colours (only the selected macro's row is lit).
     void setSelected(bool state) override;
+    // Lit (the selected macro's row) or in their columns' colours: the
+    // cells that only show, the number and the OP selector. The VALUE cell,
+    // which the user sets, always keeps its column's colour.
+    void lightShownCells(bool lit);
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
     // The cells take the press first; a double-click none of them took
     // toggles the macro's bypass.

@@ -209,8 +209,8 @@ protected:
     // A release over the rows selected the row its press left pending.
     virtual void pendingClickSelected(int) {}
     void placeInsertMarker(const CRect& rowRect);
-    // After a handled key: scrolls the target row into view when it lies
-    // outside.
+    // Scrolls the row into view when it lies outside (after a handled key,
+    // or when a subclass selects it).
     void revealRow(int row);
     // The row view under a point of the table's own coordinates.
     nTableRow* rowAt(const CPoint& local) const;

@@ -247,7 +247,15 @@ CMouseEventResult nTable::onMouseMoved(CPoint& where, int32_t buttons)
 void nTable::revealRow(int row)
 {
     nTableRow* view = viewOfRow(row);
-    if (!view || view->getViewSize().top < 0 || view->getViewSize().bottom > getHeight()) makeRowVisible(row);
+    if (!view) {
+        makeRowVisible(row);
+        return;
+    }
+    // Judged where the next pass puts it: a rebuild lays the rows out
+    // unscrolled and leaves the kept position for that pass.
+    CRect r = view->getViewSize();
+    r.offset(0, pendingShiftY());
+    if (r.top < 0 || r.bottom > getHeight()) makeRowVisible(row);
 }
 
 int32_t nTable::onKeyDown(VstKeyCode& key)

@@ -8,6 +8,7 @@
 #include "Libraries/TrueType/TrueTypeText.h"
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Widgets/Base/CGViewContainer.h"
+#include "Libraries/UI/Widgets/Text/TextLabels.h"
 #include "master/editor/BoxLayout.h"
 #include "master/editor/Graphs/LineGraph.h"
 #include "master/editor/Graphs/ViewTags.h"
@@ -20,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <string>
@@ -79,6 +83,20 @@ std::string textOf(OpenEditor& e, int tag)
 {
     auto* field = e.viewWithTag<CTTText>(tag);
     return field ? field->getText() : "(none)";
+}
+
+// The texts a view draws as cached text bitmaps, in drawing order.
+std::vector<std::string> bitmapTexts(CView& view)
+{
+    CRecordingContext context;
+    view.draw(&context);
+    std::vector<std::string> out;
+    StaticTextLabelCache& cache = StaticTextLabelCache::getInstance();
+    std::lock_guard<std::mutex> guard(cache.mutex);
+    for (const CRecordingContext::Operation& op : context.ofKind(CRecordingContext::kBitmap))
+        for (const StaticTextLabelCache::Entry& entry : cache.entries)
+            if (op.bitmap && entry.bitmap == op.bitmap) out.push_back(entry.key.text);
+    return out;
 }
 
 }  // namespace
@@ -166,6 +184,43 @@ TEST(EditorFollowsRecords, SnapMaxErrorShowsTheChosenMeasure)
     ASSERT_NE(unit, "cents");
     const std::string commas = textOf(e, tag);
     EXPECT_NE(commas.find(unit), std::string::npos) << commas;
+}
+
+// A state loaded into the open editor with the other interval measure and
+// the other side of the line graph's HARMONICS / measure switch: the setup
+// page's "Snap Max Error" row shows the error in the loaded measure, and the
+// switch takes the loaded side and names the loaded unit.
+TEST(EditorFollowsRecords, AStateWithAnotherMeasureLoadedIntoTheOpenEditorShowsIt)
+{
+    OpenEditor e;
+    const int tag = showSnapMaxErrorRow(e);
+    ASSERT_GE(tag, 0);
+    auto* toggle = e.viewWithTag<CDashSeparatedTextValueButton>(kLineGraphShowMeasureTag);
+    ASSERT_NE(toggle, nullptr);
+    const bool centsScale = e.editor().showCentsScale;
+    choose(e, kIntervalMeasureTag, 1.0f);  // "Commas"
+    choose(e, kLineGraphShowMeasureTag, centsScale ? 0.0f : 1.0f);
+    e.step();
+    const std::string unit = e.plug->getLIMConvert().unitName;
+    ASSERT_NE(unit, "cents");
+    const std::string commas = e.state();
+    choose(e, kLineGraphShowMeasureTag, centsScale ? 1.0f : 0.0f);
+    choose(e, kIntervalMeasureTag, 0.0f);  // "Cents"
+    e.step();
+    ASSERT_NE(textOf(e, tag).find("cents"), std::string::npos) << textOf(e, tag);
+    ASSERT_EQ(toggle->getValue(), centsScale ? 1.0f : 0.0f);
+
+    e.plug->setChunk(const_cast<char*>(commas.data()), int32_t(commas.size()), false);
+    e.step();
+    e.step();  // the relayout the settings ask for
+    ASSERT_EQ(e.editor().intervalMeasure, 1);
+    ASSERT_TRUE(e.editor().setupPageShown());
+    EXPECT_NE(textOf(e, tag).find(unit), std::string::npos) << textOf(e, tag);
+    EXPECT_EQ(toggle->getValue(), centsScale ? 0.0f : 1.0f);
+    std::string upper = unit;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::vector<std::string> drawn = bitmapTexts(*toggle);
+    EXPECT_NE(std::ranges::find(drawn, upper), drawn.end()) << "the switch names the loaded unit";
 }
 
 // The setup page's "Snap Max Error" row is a tuning value row: its cell

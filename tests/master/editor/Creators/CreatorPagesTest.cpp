@@ -189,6 +189,9 @@ TEST_F(OpenedEditor, TextTypedIntoTheCreatorFieldsIsTakenOrRefused)
         {kRank3PBCreator, "SKEW", "3/0", refused},
         {kRank3PBCreator, "SKEW", "75%", taken, "75 %"},
         {kRank3PBCreator, "SKEW", "60 %", taken, "60 %"},
+        // Stored in single precision, 0.53 and 0.59 are a hair below.
+        {kRank3PBCreator, "SKEW", "53", taken, "53 %"},
+        {kRank3PBCreator, "SKEW", "59", taken, "59 %"},
         {kRank3PBCreator, "POS 1", "3/0", refused},
         {kRank3PBCreator, "POS 1", "", kept},
         {kRank2Creator, nullptr, "2 2 1", taken, "2 2 1"},

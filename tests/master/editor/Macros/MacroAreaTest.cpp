@@ -616,11 +616,13 @@ TEST_F(OpenEditor, PresetMenuListsAFolderTreeWithALinkLoopToItsDepthCap)
 // The TYPE and MIDI texts only show: they draw in their column's colour,
 // lit (with the OP selector) only on the selected macro's row (other
 // selected rows keep the column colour), and in the MIDI-learn look while
-// their macro learns, through every refresh of the rows. A press goes
-// through them to the list, which opens their menus; no typing reaches them.
+// their macro learns, through every refresh of the rows. The selected
+// Switch macro's VALUE text, which the user sets, keeps its column's colour.
+// A press goes through them to the list, which opens their menus; no typing
+// reaches them.
 TEST_F(OpenEditor, TheTypeAndMidiTextsShowTheirColumnColourAndTheLearnLook)
 {
-    for (int i = 0; i < 3; ++i) addMacro(kMacroTypeBend);
+    for (int type : {kMacroTypeBend, kMacroTypeSwitch, kMacroTypeBend}) addMacro(type);
     idle();
     MacroList* list = find<MacroList>();
     ASSERT_NE(list, nullptr);
@@ -634,6 +636,7 @@ TEST_F(OpenEditor, TheTypeAndMidiTextsShowTheirColumnColourAndTheLearnLook)
         return std::array<CTTText*, 2>{dynamic_cast<CTTText*>(row->getCell(kTypeColumn)),
                                        dynamic_cast<CTTText*>(row->getCell(kMidiColumn))};
     };
+    constexpr uint32_t column = 0xff8bafc6, lit = 0xffcccccc;
     const auto expectColours = [&](uint32_t first, uint32_t second, uint32_t third, const char* when) {
         const uint32_t wanted[] = {first, second, third};
         for (int macro = 0; macro < 3; ++macro)
@@ -641,8 +644,10 @@ TEST_F(OpenEditor, TheTypeAndMidiTextsShowTheirColumnColourAndTheLearnLook)
                 ASSERT_NE(text, nullptr);
                 EXPECT_EQ(text->shownValueColour(), wanted[macro]) << when << ", macro " << macro;
             }
+        auto* value = dynamic_cast<CTTText*>(list->getRowViews()[1]->getCell(kValueColumn));
+        ASSERT_NE(value, nullptr) << "the Switch macro's value is a text";
+        EXPECT_EQ(value->shownValueColour(), column) << when << ", the Switch macro's value";
     };
-    constexpr uint32_t column = 0xff8bafc6, lit = 0xffcccccc;
     // The OP selector is lit with its row's texts (it has no learn look).
     const auto expectOperatorsLitOnMacro2 = [&](const char* when) {
         for (int macro = 0; macro < 3; ++macro) {
@@ -2161,22 +2166,57 @@ TEST_F(OpenEditor, ADoubleClickBetweenTheCellsTogglesTheBypassOfItsMacro)
     EXPECT_FALSE(globalMacro(0).bypass);
 }
 
-// A right click on a macro's row makes it the macro the settings show; a
-// selection keeps the list where it was scrolled while its row shows.
+// A right click on a macro's row makes it the macro the settings show. A
+// selection keeps the list where it was scrolled while its row shows, and
+// scrolls it into sight when it does not; a record that leaves the
+// selection as it was (here the interval measure's notice) keeps the scroll,
+// with the selected row out of sight above or below.
 TEST_F(OpenEditor, ARightClickSelectsTheMacroAndASelectionKeepsTheScroll)
 {
     MacroList* list = listOfBends(*this, 12);
     ASSERT_NE(list, nullptr);
-    list->setScrollY(0.5f);
-    const float scrolled = list->getScrollY();
+    // Each step ends with the drawing pass that applies a scroll.
+    const auto draw = [&] {
+        CRecordingContext context;
+        list->drawRect(&context, list->getViewSize());
+    };
+    const auto select = [&](int row) {
+        control(kGUIMacroList, float(row));
+        draw();
+    };
+    const auto scrollTo = [&](float scroll) {
+        list->setScrollY(scroll);
+        draw();
+        return list->getScrollY();
+    };
+    const auto notice = [&] {
+        plug->editorQueue.enqueue(makePlainEntry(kEDLEditorNotice32));
+        idle();
+        draw();
+    };
+    draw();  // the rows laid out
+    for (const int selected : {0, 11}) {
+        select(selected);
+        const float scrolled = scrollTo(selected == 0 ? 1.0f : 0.0f);
+        ASSERT_FALSE(list->isRowVisible(selected)) << selected;
+        notice();
+        EXPECT_EQ(list->getScrollY(), scrolled) << "a record keeping the selection of " << selected;
+        EXPECT_FALSE(list->isRowVisible(selected)) << selected;
+    }
+    const float scrolled = scrollTo(0.5f);
     int shownRow = -1;
     for (int r = 11; r >= 0 && shownRow < 0; --r)
         if (list->isRowVisible(r)) shownRow = r;
     ASSERT_GT(shownRow, 0);
-    control(kGUIMacroList, float(shownRow));
+    select(shownRow);
     EXPECT_EQ(list->getScrollY(), scrolled) << "a row in sight does not move";
-    control(kGUIMacroList, 0);
-    EXPECT_TRUE(list->isRowVisible(0)) << "a row out of sight is scrolled in";
+    for (const int outOfSight : {0, 11}) {
+        ASSERT_FALSE(list->isRowVisible(outOfSight)) << outOfSight;
+        select(outOfSight);
+        EXPECT_TRUE(list->isRowVisible(outOfSight)) << "a row out of sight is scrolled in: " << outOfSight;
+        scrollTo(0.5f);
+    }
+    scrollTo(0.0f);
 
     // The row's number: a right click on the value is the MIDI-learn menu's.
     CView* number = nullptr;
