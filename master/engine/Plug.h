@@ -494,9 +494,6 @@ public:
     StepAdjustments stepAdjustments;
     // Product of the whole-tuning factors of the last evaluation.
     std::atomic<double> referenceFactor{1.0};
-    // The Switch macros' factor of every step number (0 the tonic) at the
-    // last evaluation; edit worker only.
-    std::vector<double> lastSwitchedSteps;
     std::atomic<double> frequencyUpperLimit{0.0};  // Hz; 1 or less: no upper limit
     // Control notes, 16 channels x 4 words of key bits (bit k % 32 of word
     // 4c + k / 32); rebuilt on the edit worker.

@@ -121,17 +121,6 @@ void evaluateSwitches(Plug& plug, MacroPass& pass, Macros& global, Macros& own, 
         pass.scaleOwn[static_cast<size_t>(t)] = s;
         touched = true;
     }
-    // A step whose switched ratio is not the one of the last evaluation
-    // counts as changed, whatever moved it (a value typed, a destination
-    // moved, a position that has no value for the step): the snapped ratios
-    // and morph tables after the switches then follow the ratio as it is
-    // now, as they do when a state is loaded.
-    std::vector<double>& last = plug.lastSwitchedSteps;
-    for (int t = 1; t <= pass.steps; ++t) {
-        const auto at = static_cast<size_t>(t);
-        if (pass.total[at] != (at < last.size() ? last[at] : 1.0)) markStep(pass.changedSteps, t - 1);
-    }
-    last = pass.total;
     if (touched) plug.applyStepFactors(pass.table, pass.total, 1.0);
 }
 
@@ -201,13 +190,14 @@ void rotateSteps(Plug& plug, MacroPass& pass, Macros& list, int m, const Macro& 
     plug.applyStepFactors(pass.table, factors, 1.0);
 }
 
-// Refreshes a Scale morph macro's table when anything it follows changed.
+// Refreshes a Scale morph macro's table when anything it follows changed:
+// a step or the macro marked changed, or what it is built from (the step
+// factors before it, or the table before it per note) no longer being what
+// it was last built from, whatever moved that.
 void rebuildMorph(Plug& plug, MacroPass& pass, Macro& macro, bool marked)
 {
     const bool fixedTargetExists = macro.fixedScale && macro.scaleIndex >= 0 && macro.scaleIndex < plug.scaleCount();
     if (macro.fixedScale && !fixedTargetExists) return;  // it keeps applying its last table
-    if (!pass.force && !pass.changedSteps.any() && !marked) return;
-    ScaleHandle& target = macro.fixedScale ? plug.scaleAt(macro.scaleIndex) : plug.morphScale();
     std::vector<double> sources;
     if (macro.scaleMorphType == 1) {
         sources.resize(kNumKeys);
@@ -217,22 +207,30 @@ void rebuildMorph(Plug& plug, MacroPass& pass, Macro& macro, bool marked)
     } else {
         sources = pass.total;
     }
+    if (!pass.force && !pass.changedSteps.any() && !marked && sources == macro.morphAdjustments) return;
+    ScaleHandle& target = macro.fixedScale ? plug.scaleAt(macro.scaleIndex) : plug.morphScale();
     macro.rebuildMorphTable(pass.active, target.get(), sources);
 }
 
-// Snap to ratio refreshes its snapped ratios for what changed before it acts.
-void refreshSnap(MacroPass& pass, Macros& list, int m, bool marked)
+// Snap to ratio refreshes its snapped ratios before it acts: for the steps
+// marked changed and for every step whose target is no longer the one its
+// snapped ratio was computed from, whatever moved it (a value typed, a step
+// group edited, a macro before it changed without marks), so that it snaps
+// what a state loaded now would snap. All of them when the period is among
+// them: it is the other steps' comma.
+void refreshSnap(MacroPass& pass, Macros& list, int m)
 {
-    if (!pass.changedSteps.any() && !marked) return;
+    MacroChangedSteps steps = pass.changedSteps;
+    list.markMovedSnapSteps(m, &pass.total, steps);
+    if (!steps.any()) return;
     const int periodIndex = pass.steps - 1;
-    if (pass.allMarked || pass.changedSteps.all() ||
-        (periodIndex >= 0 && periodIndex < kMacroTableSize &&
-         pass.changedSteps.test(static_cast<size_t>(periodIndex)))) {
+    if (steps.all() ||
+        (periodIndex >= 0 && periodIndex < kMacroTableSize && steps.test(static_cast<size_t>(periodIndex)))) {
         list.updateSnapTables(m, &pass.total);
         return;
     }
     for (int i = 0; i < pass.steps && i < kMacroTableSize; ++i)
-        if (pass.changedSteps.test(static_cast<size_t>(i))) list.updateSnapStep(i, m, &pass.total);
+        if (steps.test(static_cast<size_t>(i))) list.updateSnapStep(i, m, &pass.total);
 }
 
 // A run of step macros starting at `first`: every macro of the run sees the
@@ -285,7 +283,7 @@ void evaluateSerial(Plug& plug, MacroPass& pass, Macros& list, const MacroChange
                         continue;
                     }
                     break;
-                case kMacroTypeSnapToRatio: refreshSnap(pass, list, m, marked); break;
+                case kMacroTypeSnapToRatio: refreshSnap(pass, list, m); break;
                 case kMacroTypeRefFreqBend:
                 case kMacroTypeRefFreqStep:
                     applyWholeFactor(plug, pass, list, m, marked);

@@ -181,7 +181,7 @@ Macro::Macro(const Macro& o)
       allowDrift(o.allowDrift), resetDriftTrigger(o.resetDriftTrigger), driftScale(o.driftScale),
       resetDriftMidi(o.resetDriftMidi), priority(o.priority), priorityNum(o.priorityNum),
       adjusterRange(o.adjusterRange), pickup(o.pickup), adjusterTemporary(o.adjusterTemporary),
-      snappedRatios(o.snappedRatios)
+      snappedRatios(o.snappedRatios), snappedTargets(o.snappedTargets)
 {
     morphFactors.fill(1.0);
     redrawRandomValues();

@@ -174,7 +174,13 @@ public:
     // read by the edit worker, hence atomic.
     std::array<std::atomic<double>, kMacroTableSize> randomValues{};
     std::array<double, kMacroTableSize> morphFactors{};
+    // The adjustments morphFactors was last built from (edit worker only; a
+    // copy starts without, as its factors start at 1).
+    std::vector<double> morphAdjustments;
     std::vector<Ratio> snappedRatios;
+    // The target each entry of snappedRatios was snapped from (the step's
+    // ratio times its adjustment then), entry for entry.
+    std::vector<double> snappedTargets;
     std::atomic<int32_t> lastTransposeSteps{0};
     std::atomic<double> driftFactor{1.0};
     std::atomic<int32_t> adjusterStep{-1};

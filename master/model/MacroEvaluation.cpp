@@ -402,6 +402,7 @@ double Macros::noteMorphFactor(int note, MacroChangedSteps* changedSteps, const 
 void Macro::rebuildMorphTable(Scale* active, Scale* target, const std::vector<double>& adjustments)
 {
     if (!active || !target || (scaleMorphType != 0 && scaleMorphType != 1)) return;
+    morphAdjustments = adjustments;
     const std::vector<double>* adj = &adjustments;
     if (scaleMorphType == 1) {
         std::array<double, kNumKeys> sources{};
@@ -458,13 +459,19 @@ const PrimeSettings* snapPrimeTable(const Macro& macro)
     return nullptr;
 }
 
+// What step i is snapped from: its scale ratio times its adjustment.
+double snapTarget(const ScaleDefinition& d, int i, const std::vector<double>* adjustments)
+{
+    return scaleRatio(d, i) * entry(adjustments, i + 1);
+}
+
 // Entry i snapped again from what the table holds (a snap that fails leaves
-// the entry as it was).
+// the entry as it was); target receives what it was snapped from.
 Ratio snappedEntry(const Macro& macro, const MacroEvalContext& c, int i, Ratio out, const PrimeSettings* table,
-                   const Ratio* comma, const std::vector<double>* adjustments)
+                   const Ratio* comma, const std::vector<double>* adjustments, double& target)
 {
     std::lock_guard<Scale> lock(*c.scale);
-    const double target = scaleRatio(c.scale->definition, i) * entry(adjustments, i + 1);
+    target = snapTarget(c.scale->definition, i, adjustments);
     snapToRatio(macro.primeLimit, macro.compoundLimit, c.measure, out.num, out.den, table, target,
                 c.measure.ratioToUnits(macro.convertError.value()), macro.tenneyHeight, comma ? comma->num : -1.0,
                 comma ? comma->den : 1.0, nullptr, c.snapTimeLimitMs);
@@ -487,20 +494,23 @@ void Macros::updateSnapTables(int m, const std::vector<double>* adjustments)
         if (macro.bypass || macro.type != kMacroTypeSnapToRatio) {
             std::lock_guard<std::mutex> lock(mutex);
             macro.snappedRatios.clear();
+            macro.snappedTargets.clear();
             continue;
         }
         if (m != -1 && m != k) continue;
         std::vector<Ratio> snapped = macro.snappedRatios;
         snapped.resize(static_cast<size_t>(n), Ratio{1.0, 1.0});
+        std::vector<double> targets(static_cast<size_t>(n), 1.0);
         const PrimeSettings* table = snapPrimeTable(macro);
         Ratio& period = snapped[static_cast<size_t>(n - 1)];
-        period = snappedEntry(macro, c, n - 1, period, table, nullptr, adjustments);
+        period = snappedEntry(macro, c, n - 1, period, table, nullptr, adjustments, targets.back());
         for (int i = n - 2; i >= 0; --i) {
-            Ratio& step = snapped[static_cast<size_t>(i)];
-            step = snappedEntry(macro, c, i, step, table, &period, adjustments);
+            const auto at = static_cast<size_t>(i);
+            snapped[at] = snappedEntry(macro, c, i, snapped[at], table, &period, adjustments, targets[at]);
         }
         std::lock_guard<std::mutex> lock(mutex);
         macro.snappedRatios.swap(snapped);
+        macro.snappedTargets.swap(targets);
     }
 }
 
@@ -519,10 +529,31 @@ void Macros::updateSnapStep(int i, int m, const std::vector<double>* adjustments
         if (static_cast<size_t>(i) >= macro.snappedRatios.size()) continue;
         const bool withComma = i != n - 1 && macro.snappedRatios.size() == static_cast<size_t>(n);
         const Ratio comma = withComma ? macro.snappedRatios[static_cast<size_t>(n - 1)] : Ratio{-1.0, 1.0};
+        double target = 1.0;
         const Ratio snapped = snappedEntry(macro, c, i, macro.snappedRatios[static_cast<size_t>(i)],
-                                           &macro.primeSettings, withComma ? &comma : nullptr, adjustments);
+                                           &macro.primeSettings, withComma ? &comma : nullptr, adjustments, target);
         std::lock_guard<std::mutex> lock(mutex);
         macro.snappedRatios[static_cast<size_t>(i)] = snapped;
+        if (static_cast<size_t>(i) < macro.snappedTargets.size()) macro.snappedTargets[static_cast<size_t>(i)] = target;
+    }
+}
+
+void Macros::markMovedSnapSteps(int m, const std::vector<double>* adjustments, MacroChangedSteps& moved)
+{
+    if (m < 0 || m >= count()) return;
+    const Macro& macro = *macros[static_cast<size_t>(m)];
+    if (macro.bypass || macro.type != kMacroTypeSnapToRatio) return;
+    const MacroEvalContext c = makeContext(owner);
+    if (!c.scale) return;
+    const auto n = static_cast<size_t>(c.steps);
+    if (macro.snappedRatios.size() != n || macro.snappedTargets.size() != n) {
+        moved.set();
+        return;
+    }
+    for (size_t i = 0; i < n && i < moved.size(); ++i) {
+        const double now = snapTarget(c.scale->definition, static_cast<int>(i), adjustments);
+        const double then = macro.snappedTargets[i];
+        if (now != then && !(std::isnan(now) && std::isnan(then))) moved.set(i);
     }
 }
 

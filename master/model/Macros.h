@@ -118,6 +118,10 @@ public:
                            bool* allMarked);
     void updateSnapTables(int m, const std::vector<double>* adjustments);
     void updateSnapStep(int i, int m, const std::vector<double>* adjustments);
+    // Marks every step index whose target (scale ratio times adjustment) is
+    // not the one Snap to ratio macro m's snapped ratio was computed from;
+    // a table not sized to the scale marks them all.
+    void markMovedSnapSteps(int m, const std::vector<double>* adjustments, MacroChangedSteps& moved);
 
     std::vector<std::unique_ptr<Macro>> macros;
     moodycamel::ConcurrentQueue<Macro*> parkedMacros;  // owned

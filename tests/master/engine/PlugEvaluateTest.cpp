@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 using namespace rareri;
 
@@ -161,47 +163,187 @@ TEST_F(PlugEvaluate, ScaleMorphHalfwayToAScaleOfJustSteps)
     EXPECT_DOUBLE_EQ(publishedTable(*plug)[62], scaleFreqs[62]);
 }
 
-// A Switch macro on step 3 (step index 2) with a Snap to ratio macro after
-// it, in the global list or the active scale's. The snap follows the
-// switch's target as it is now, whatever moved it (a value typed for the
-// current position, a move to a position without a value), and every
-// publication equals what an instance loaded from the state at that moment
-// publishes.
-class SwitchThenSnap : public PlugEvaluate, public ::testing::WithParamInterface<int> {
-protected:
-    enum Kind { position, value, snapAdded, snapFader };
-    struct Step {
-        Kind kind;
-        double arg;    // the position, the fader's value or a value's numerator
-        double den;    // a value's denominator
-        double cents;  // step 3 as published
-    };
+// A Switch or a Bend macro on step 3 (step index 2) with a macro after it
+// that keeps a table built from the steps before it (Snap to ratio, Scale
+// morph), in the global list or the active scale's. The table follows its
+// input as it is now, whatever moved it (a switch value typed, a move to a
+// position without a value, a Bend's amount, a step toggled in a Bend's step
+// group, a step group inserted or removed), and every publication equals what
+// an instance loaded from the state at that moment publishes.
+enum TableStepKind {
+    switchAdded,   // a Switch first in the list, with a destination on step 3
+    bendAdded,     // a Bend first in the list, its step group 0 moving step 3 by arg / den
+    position,      // the first macro's parameter at plain value arg
+    value,         // the switch's value at position 0 typed as arg / den
+    amount,        // the Bend's step group 0 set to arg / den
+    toggled,       // step index arg toggled in the Bend's step group 0
+    groupAdded,    // a step group moving step 3 by arg / den inserted as the Bend's group 1
+    groupRemoved,  // the Bend's group 1 removed
+    snapAdded,     // a Snap to ratio second in the list (prime limit 7, max error 50 cents)
+    morphAdded,    // a per-step Scale morph second in the list, towards the active scale itself
+    secondFader,   // the second macro's parameter at normalised arg
+};
 
-    int32_t parameter(int m) const { return (GetParam() < 0 ? kGlobalMacroParamOffset : kScaleMacroParamOffset) + m; }
+struct TableStep {
+    TableStepKind kind;
+    double arg;
+    double den;
+    double cents;  // step 3 as published
+};
+
+struct TableCase {
+    const char* name;
+    std::vector<TableStep> steps;
+};
+
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
+
+const TableCase tableCases[] = {
+    {"SwitchThenSnap",
+     {
+         {switchAdded, 0, 1, 300.0},
+         {position, 0, 1, 300.0},
+         {value, 5, 4, 386.31},
+         {position, 1, 1, 300.0},
+         {position, 0, 1, 386.31},
+         {value, 6, 5, 315.64},
+         {position, 1, 1, 300.0},
+         {position, 0, 1, 315.64},
+         {position, 1, 1, 300.0},
+         {snapAdded, 0, 1, 300.0},
+         {secondFader, 0.99, 1, 315.48},
+         {position, 0, 1, 315.64},
+         {position, 1, 1, 315.48},
+         {position, 0, 1, 315.64},
+         {value, 5, 4, 386.31},
+         {position, 1, 1, 315.48},
+         {position, 0, 1, 386.31},
+         {position, 1, 1, 315.48},
+     }},
+    {"BendAmountThenSnap",
+     {
+         {bendAdded, 25, 24, 300.0},
+         {position, 127, 1, 370.67},
+         {snapAdded, 0, 1, 370.67},
+         {secondFader, 0.99, 1, 386.15},
+         {amount, 1, 1, 315.48},
+         {amount, 10, 9, 497.88},
+         {amount, 25, 24, 386.15},
+         {position, 0, 1, 315.48},
+         {position, 127, 1, 386.15},
+     }},
+    {"BendStepToggledThenSnap",
+     {
+         {bendAdded, 25, 24, 300.0},
+         {position, 127, 1, 370.67},
+         {snapAdded, 0, 1, 370.67},
+         {secondFader, 0.99, 1, 386.15},
+         {toggled, 2, 1, 315.48},
+         {toggled, 4, 1, 315.48},
+         {toggled, 2, 1, 386.15},
+     }},
+    {"BendGroupInsertedAndRemovedThenSnap",
+     {
+         {bendAdded, 25, 24, 300.0},
+         {position, 127, 1, 370.67},
+         {snapAdded, 0, 1, 370.67},
+         {secondFader, 0.99, 1, 386.15},
+         {groupAdded, 10, 9, 497.88},
+         {groupRemoved, 0, 1, 386.15},
+         {groupAdded, 1, 1, 315.48},
+         {groupRemoved, 0, 1, 386.15},
+     }},
+    {"SwitchThenMorph",
+     {
+         {switchAdded, 0, 1, 300.0},
+         {position, 0, 1, 300.0},
+         {value, 5, 4, 386.31},
+         {morphAdded, 0, 1, 386.31},
+         {secondFader, 0.5, 1, 343.16},
+         {value, 6, 5, 307.82},
+         {position, 1, 1, 300.0},
+         {position, 0, 1, 307.82},
+         {value, 5, 4, 343.16},
+     }},
+    {"BendAmountThenMorph",
+     {
+         {bendAdded, 25, 24, 300.0},
+         {position, 127, 1, 370.67},
+         {morphAdded, 0, 1, 370.67},
+         {secondFader, 0.5, 1, 335.34},
+         {amount, 1, 1, 300.0},
+         {amount, 10, 9, 391.2},
+         {amount, 25, 24, 335.34},
+     }},
+};
+
+class TableAfterMacro : public PlugEvaluate, public ::testing::WithParamInterface<std::tuple<int, TableCase>> {
+protected:
+    int list() const { return std::get<0>(GetParam()); }
+    int32_t parameter(int m) const { return (list() < 0 ? kGlobalMacroParamOffset : kScaleMacroParamOffset) + m; }
     void insert(int at, int32_t type)
     {
-        auto e = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, GetParam(), at);
+        auto e = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, list(), at);
         e->type = type;
         post(*plug, std::move(e));
     }
-    void apply(const Step& step)
+    std::unique_ptr<MacroEDLEntry> edit(int32_t action, int32_t group)
+    {
+        auto e = std::make_unique<MacroEDLEntry>(action, list(), 0);
+        e->stepModIndex = group;
+        return e;
+    }
+    void insertGroup(int32_t at, double num, double den)
+    {
+        auto e = edit(MacroEDLEntry::kInsertRatioMod, at);
+        e->ratioMods.push_back(std::make_unique<StepMod>(StepMod{Ratio{num, den}, {2}}));
+        post(*plug, std::move(e));
+    }
+    void apply(const TableStep& step)
     {
         switch (step.kind) {
+            case switchAdded: {
+                insert(0, kMacroTypeSwitch);
+                auto e = edit(MacroEDLEntry::kInsertDiscreteRatioMod, 0);
+                e->discreteRatioMods.push_back(std::make_unique<DiscreteStepMod>());
+                e->discreteRatioMods.back()->step = 2;
+                post(*plug, std::move(e));
+                return;
+            }
+            case bendAdded:
+                insert(0, kMacroTypeBend);
+                insertGroup(0, step.arg, step.den);
+                return;
             case position:
                 plug->setParameter(parameter(0), plug->toNormalised(parameter(0), static_cast<float>(step.arg)));
                 waitForWorker(*plug);
                 return;
-            case value: {
-                auto e = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kRatioModDiscreteVal, GetParam(), 0);
-                e->stepModIndex = 0;
+            case value:
+            case amount: {
+                auto e =
+                    edit(step.kind == value ? MacroEDLEntry::kRatioModDiscreteVal : MacroEDLEntry::kRatioModAmt, 0);
                 e->discreteValIndex = 0;  // the switch stands at 0 whenever a value is typed here
                 e->value = step.arg;
                 e->value2 = step.den;
                 post(*plug, std::move(e));
                 return;
             }
-            case snapAdded: insert(1, kMacroTypeSnapToRatio); return;  // prime limit 7, max error 50 cents
-            case snapFader:
+            case toggled: {
+                auto e = edit(MacroEDLEntry::kRatioModRatioIndex, 0);
+                e->value = step.arg;
+                post(*plug, std::move(e));
+                return;
+            }
+            case groupAdded: insertGroup(1, step.arg, step.den); return;
+            case groupRemoved: {
+                auto e = edit(MacroEDLEntry::kRemoveRatioMod, 1);
+                e->value = 1;
+                post(*plug, std::move(e));
+                return;
+            }
+            case snapAdded: insert(1, kMacroTypeSnapToRatio); return;
+            case morphAdded: insert(1, kMacroTypeScaleMorph); return;
+            case secondFader:
                 plug->setParameter(parameter(1), static_cast<float>(step.arg));
                 waitForWorker(*plug);
                 return;
@@ -220,22 +362,10 @@ protected:
     }
 };
 
-TEST_P(SwitchThenSnap, EveryPublicationIsWhatTheMacrosGiveNowAndWhatTheStateReopensTo)
+TEST_P(TableAfterMacro, EveryPublicationIsWhatTheMacrosGiveNowAndWhatTheStateReopensTo)
 {
-    insert(0, kMacroTypeSwitch);
-    auto destination = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertDiscreteRatioMod, GetParam(), 0);
-    destination->discreteRatioMods.push_back(std::make_unique<DiscreteStepMod>());
-    destination->discreteRatioMods.back()->step = 2;
-    post(*plug, std::move(destination));
-    const Step steps[] = {
-        {position, 0, 1, 300.0},  {value, 5, 4, 386.31},        {position, 1, 1, 300.0},  {position, 0, 1, 386.31},
-        {value, 6, 5, 315.64},    {position, 1, 1, 300.0},      {position, 0, 1, 315.64}, {position, 1, 1, 300.0},
-        {snapAdded, 0, 1, 300.0}, {snapFader, 0.99, 1, 315.48}, {position, 0, 1, 315.64}, {position, 1, 1, 315.48},
-        {position, 0, 1, 315.64}, {value, 5, 4, 386.31},        {position, 1, 1, 315.48}, {position, 0, 1, 386.31},
-        {position, 1, 1, 315.48},
-    };
     int n = 0;
-    for (const Step& step : steps) {
+    for (const TableStep& step : std::get<1>(GetParam()).steps) {
         apply(step);
         const auto table = publishedTable(*plug);
         EXPECT_NEAR(1200.0 * std::log2(table[63] / table[60]), step.cents, 0.01) << "step " << n;
@@ -248,6 +378,11 @@ TEST_P(SwitchThenSnap, EveryPublicationIsWhatTheMacrosGiveNowAndWhatTheStateReop
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, SwitchThenSnap, ::testing::Values(-1, 0));
+INSTANTIATE_TEST_SUITE_P(Lists, TableAfterMacro,
+                         ::testing::Combine(::testing::Values(-1, 0), ::testing::ValuesIn(tableCases)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) < 0 ? "Global" : "Scale") +
+                                    std::get<1>(info.param).name;
+                         });
 
 }  // namespace
