@@ -213,8 +213,7 @@ void Plug::applyMacroListAction(EDLEntryPtr& entry, EDLEntryList& inverse)
                     auto copy = std::make_unique<Macro>(original);
                     // Undo brings back the macro as it sounded: the same random
                     // amounts, drift and adjuster target, not fresh ones.
-                    for (size_t i = 0; i < copy->randomValues.size(); ++i)
-                        copy->randomValues[i].store(original.randomValues[i].load());
+                    copy->keepRandomValuesOf(original);
                     copy->lastTransposeSteps.store(original.lastTransposeSteps.load());
                     copy->driftFactor.store(original.driftFactor.load());
                     copy->lastControlValue.store(original.lastControlValue.load());

@@ -202,10 +202,14 @@ void Plug::parametersChanged(bool /*full*/)
     auto select = [&](int32_t parameter, int current, std::atomic<int>& last, int32_t whichScale) {
         // An index past the list selects the last scale, and counts as
         // selected once it is: a clamped value must not post again each time.
-        const int b = std::max(0, std::min(nearest(getPlain(parameter)), count - 1));
+        const int own = nearest(getPlain(parameter));
+        const int b = std::max(0, std::min(own, count - 1));
         std::atomic<int>& following = selectionToFollow[static_cast<size_t>(whichScale)];
         if (int waiting = following.load(); waiting >= 0) {
-            if (b == waiting) {
+            // A value past a shortened list only clamps to the selection:
+            // the parameter has not taken it and would later name another
+            // scale.
+            if (own == waiting) {
                 // The parameter has taken the selection.
                 following.compare_exchange_strong(waiting, -1);
                 last.store(b);
@@ -252,7 +256,9 @@ void Plug::followSelection(int32_t parameter)
     std::atomic<int>& following = selectionToFollow[parameter == kParamScale ? 0u : 1u];
     int index = following.load();
     if (index < 0) return;
-    if (index >= scaleCount() || namedScale(parameter) == index) {
+    // The parameter's own value, not the one clamped to the list: after a
+    // removal the old value may clamp to the new index without naming it.
+    if (index >= scaleCount() || nearest(getPlain(parameter)) == index) {
         following.compare_exchange_strong(index, -1);
         return;
     }

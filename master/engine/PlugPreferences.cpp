@@ -90,7 +90,9 @@ void Plug::applyGlobalPreferences()
         double upper = frequencyUpperLimit.load();
         if (sameText(text, "Host Nyquist")) {
             upper = getSampleRate() * 0.5;
-        } else if (!sameText(text, "Off")) {
+        } else if (sameText(text, "Off")) {
+            upper = 0.0;  // no limit, whatever an earlier choice set
+        } else {
             double kHz = 0.0;  // read with a point whatever the host's locale
             const char* end = TUN::ParseDouble(text->c_str(), kHz);
             if (end != text->c_str() && std::isfinite(kHz)) upper = kHz * 1000.0;

@@ -206,6 +206,12 @@ void Macro::redrawRandomValues()
     }
 }
 
+void Macro::keepRandomValuesOf(const Macro& other)
+{
+    for (size_t k = 0; k < randomValues.size(); ++k)
+        randomValues[k].store(other.randomValues[k].load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
 void Macro::setType(int32_t t)
 {
     if (t == -1) {

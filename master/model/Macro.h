@@ -127,6 +127,8 @@ public:
     void rebuildMorphTable(Scale* active, Scale* target, const std::vector<double>& adjustments);
 
     void redrawRandomValues();
+    // Takes other's random amounts: a copy that must sound as other does.
+    void keepRandomValuesOf(const Macro& other);
 
     // Stored settings.
     bool bypass = false;

@@ -47,6 +47,10 @@ public:
     // a scale is copied under its own lock, which keeps out no list edit.
     Macros(const Macros& other);
     Macros& operator=(const Macros&) = delete;
+    // For a copy that must sound as other does (an undo, a saved preset):
+    // each macro takes the random amounts of the macro at its place in
+    // other, when that macro is of its type. Takes other's mutex.
+    void keepRandomValuesOf(const Macros& other);
     virtual ~Macros();
 
     // List edits. They lock nothing: the engine holds `mutex` around them.

@@ -35,7 +35,9 @@ void buildSubsetScale(Scale& scale, const ScaleDefinition& from, const SubsetSte
     scale.autoMap(kMapChromatically, false);
     scale.suspendMappingUpdates = false;
     scale.rebuildMapping(true);
-    scale.savedDefinition = scale.definition;
+    // A new scale starts unchanged: its own definition is the reference and
+    // nothing is marked changed.
+    scale.restoreReference();
 }
 
 }  // namespace rareri

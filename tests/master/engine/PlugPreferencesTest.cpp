@@ -71,7 +71,7 @@ TEST_F(PlugPreferences, HostNyquistIsHalfTheSampleRateAndPublishes)
     EXPECT_EQ(plug->frequencyUpperLimit.load(), 20000.0);
     prefs().setString("Frequency Upper Limit", "Off");
     plug->applyGlobalPreferences();
-    EXPECT_EQ(plug->frequencyUpperLimit.load(), 20000.0);  // "Off" keeps what is there
+    EXPECT_EQ(plug->frequencyUpperLimit.load(), 0.0);  // "Off" removes the limit
 }
 
 // A stored limit with decimals reads the same under a host's decimal-comma locale.

@@ -4,6 +4,7 @@
 #include "tests/master/engine/PlugTestSupport.h"
 
 #include "Libraries/PlugBase/IdleTimer.h"
+#include "master/engine/RareriPreferences.h"
 
 #include <cmath>
 #include <limits>
@@ -156,6 +157,21 @@ INSTANTIATE_TEST_SUITE_P(Limits, PublishClamp,
                                            ClampCase{0.0, {1.0, 1.0, 30000.0, 440.0}},
                                            ClampCase{1.0, {1.0, 1.0, 30000.0, 440.0}},
                                            ClampCase{-5.0, {1.0, 1.0, 30000.0, 440.0}}));
+
+// "Off" lifts a limit that an earlier preference set: the library hears the
+// step's own frequency again.
+TEST_F(PlugPublish, UpperLimitSetBackToOffStopsClamping)
+{
+    VaneGlobalPreferences& preferences = rareriPreferences();
+    setFrequencies({440.0, 30000.0});
+    for (const auto& [text, heard] : {std::pair{"20", 20000.0}, std::pair{"Off", 30000.0}}) {
+        preferences.setString("Frequency Upper Limit", text);
+        plug->applyGlobalPreferences();
+        waitForWorker(*plug);
+        EXPECT_DOUBLE_EQ(RecordingOrvix::tunings[1], heard) << text;
+    }
+    preferences.setJSON("Frequency Upper Limit", cJSON_CreateNull());
+}
 
 TEST_F(PlugPublish, BypassSendsTheDefaultTuningOnceAndThenOnlyTheState)
 {

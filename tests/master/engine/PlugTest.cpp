@@ -724,9 +724,28 @@ TEST_F(PlugTest, InsertFilesSkipsAnUnreadableSource)
     EXPECT_EQ(plug->activeIndex.load(), 0);
 }
 
+// The undo gives the scale back as it sounded: its Randomise macro plays the
+// random amounts it played before the load.
 TEST_F(PlugTest, LoadReadsAFileAndUndoPutsTheOldScaleBack)
 {
     auto plug = makePlug();
+    auto randomise = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, 0, 0);
+    randomise->type = kMacroTypeRandomise;
+    post(*plug, std::move(randomise));
+    {
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        scale0(*plug).macros.macros[0]->randomModAmount = Ratio{9.0, 8.0};
+    }
+    plug->setParameter(kScaleMacroParamOffset, 0.75f);
+    const auto publish = [&] {
+        plug->requestTuningUpdate(false, -2, -1, -1, false);
+        post(*plug, makePlainEntry(kEDLForcedPublishRequest));
+        return publishedTable(*plug);
+    };
+    const auto heard = publish();
+    ASSERT_NE(heard[61], 440.0 * std::pow(2.0, -8.0 / 12.0)) << "the macro detunes the steps";
+    plug->clearHistories();
     const std::string file = std::string(std::getenv("HOME")) + "/fifth.scl";
     {
         std::ofstream out(file);
@@ -744,6 +763,7 @@ TEST_F(PlugTest, LoadReadsAFileAndUndoPutsTheOldScaleBack)
     ASSERT_EQ(stepCount(*plug, 0), 2);
     post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
     EXPECT_EQ(stepCount(*plug, 0), 12);
+    EXPECT_EQ(publish(), heard);
     post(*plug, std::make_unique<EDLEntry>(kEDLRedo, false));
     EXPECT_EQ(stepCount(*plug, 0), 2);
 }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <string>
 #include <thread>
 
 using namespace rareri;
@@ -101,6 +102,51 @@ TEST_F(ScaleSelection, AReorderedListMovesTheParameters)
     waitForWorker(*plug);
     EXPECT_EQ(plug->activeIndex.load(), 0);
     EXPECT_EQ(plug->morphIndex.load(), 1);
+}
+
+// A removal before the active and morph scales moves both down: their
+// parameters move with them, so a scale later added at the old position is
+// selected neither by the next parameter pass nor by a saved state.
+TEST_F(ScaleSelection, ARemovalBeforeTheSelectionMovesTheParametersDown)
+{
+    const char* names[] = {"A", "B", "C"};
+    for (int i = 0; i < 3; ++i) post(*plug, std::make_unique<ScaleNameEDLEntry>(i, names[i]));
+    select(2, 0);
+    select(2, 1);
+    ASSERT_EQ(named(kParamScale), 2);
+    auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+    remove->indices = {0};
+    post(*plug, std::move(remove));
+    EXPECT_EQ(named(kParamScale), 1);
+    EXPECT_EQ(named(kParamMorphScale), 1);
+
+    // A copy of C at the end takes the position C had.
+    auto copy = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsert);
+    {
+        ScaleHandle& original = plug->scaleAt(1);
+        std::lock_guard<Scale> lock(*original);
+        auto scale = std::make_unique<Scale>(*original);
+        scale->definition.name += " (copy)";
+        copy->scales.push_back(std::make_unique<ScaleHandle>(scale.release()));
+    }
+    copy->indices = {2};
+    post(*plug, std::move(copy));
+    hostSets(kGlobalMacroParamOffset, 0.5f);
+    plug->idle();
+    waitForWorker(*plug);
+    const auto selected = [](Plug& p) {
+        return scaleName(p, p.activeIndex.load()) + "/" + scaleName(p, p.morphIndex.load());
+    };
+    EXPECT_EQ(selected(*plug), "C/C");
+
+    void* data = nullptr;
+    const int32_t size = plug->getChunk(&data, false);
+    std::string state(static_cast<const char*>(data), static_cast<size_t>(size));
+    auto reopened = std::make_unique<Plug>(nullptr);
+    removeIdleInstance(reopened.get());
+    ASSERT_NE(reopened->setChunk(state.data(), size, false), 0);
+    waitForWorker(*reopened);
+    EXPECT_EQ(selected(*reopened), "C/C");
 }
 
 // The host's passes run on its audio thread while selections arrive and the

@@ -554,6 +554,37 @@ TEST_F(OpenEditor, PresetsRoundTripThroughTheDialogAndBadFilesChangeNothing)
     std::filesystem::remove_all(folder);
 }
 
+// A saved preset stores the random amounts the Randomise macro plays, not
+// new ones.
+TEST_F(OpenEditor, ASavedPresetStoresTheRandomAmountsHeard)
+{
+    addMacro(kMacroTypeRandomise);
+    MacroArea area(editor());
+    FakeFileDialogs dialogs;
+    setFileDialogs(&dialogs);
+    const std::string path =
+        std::filesystem::temp_directory_path() / ("random-preset-" + std::to_string(getpid()) + ".DorireZariri");
+    dialogs.answer = {path};
+    ASSERT_TRUE(chooseByTitles(area.buildFileMenu().root(), {"Save macros..."}));
+    setFileDialogs(nullptr);
+    std::ifstream saved(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(saved)), {});
+    std::filesystem::remove(path);
+    JsonPtr tree(cJSON_Parse(text.c_str()));
+    ASSERT_TRUE(tree);
+    const cJSON* macro = cJSON_GetArrayItem(cJSON_GetObjectItem(tree.get(), "macros"), 0);
+    const cJSON* values = cJSON_GetObjectItem(cJSON_GetObjectItem(macro, "randomMod"), "values");
+    ASSERT_EQ(cJSON_GetArraySize(values), kMacroTableSize);
+    const Macro& heard = globalMacro(0);
+    size_t k = 0;
+    const cJSON* value = nullptr;
+    cJSON_ArrayForEach(value, values)
+    {
+        ASSERT_NEAR(value->valuedouble, heard.randomValues[k].load(), 1e-9) << k;
+        ++k;
+    }
+}
+
 // With no preset folder chosen, the macro preset dialogs start in the
 // user's own "Macro Presets" folder, and the folder of a file loaded or saved
 // through them is kept for the process: a macro area made afterwards (as a

@@ -156,6 +156,8 @@ TEST(MidiNotes, SubsetScalePutsItsLowestStepAtTheTonicFrequency)
                 << keys[i];
         // The new scale starts unchanged.
         EXPECT_EQ(scale.savedDefinition.octsize, scale.definition.octsize);
+        EXPECT_FALSE(scale.stepsModified);
+        EXPECT_FALSE(scale.mappingModified);
     }
 }
 
