@@ -569,12 +569,15 @@ TEST_F(ScaleListCommands, DamagedOrOversizedScaleFilesAreRefusedByNameAndChangeN
 {
     const std::string damaged = sources / "damaged.VaveviDudir";
     writeText(damaged, "{\"scaleDef\": [1, 2");
+    // Files that would load but for their size: 17 MB of comment or padding.
+    const std::string padding(17u << 20, ' ');
     const std::string huge = sources / "huge.VaveviDudir";
-    {
-        std::ofstream big(huge, std::ios::binary);
-        big << "{\"pad\":\"" << std::string(17u << 20, ' ') << "\"}";
-    }
-    for (const std::string& path : {damaged, huge}) {
+    writeText(huge, "{\"pad\":\"" + padding + "\"}");
+    const std::string hugeScl = sources / "huge.scl";
+    writeText(hugeScl, "!" + padding + "\n" + scl("Huge", 5));
+    const std::string hugeTun = sources / "huge.tun";
+    writeText(hugeTun, ";" + padding + "\n[Tuning]\nNote 69 = 6900\n");
+    for (const std::string& path : {damaged, huge, hugeScl, hugeTun}) {
         const std::vector<std::string> before = names();
         post(*plug, makeInsertFilesRecord(*plug, {path}, 0));
         EXPECT_EQ(names(), before);
