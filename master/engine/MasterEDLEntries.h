@@ -116,6 +116,10 @@ public:
     // An insert of files that ends a group replacing the whole list: when no
     // file loads, the group's earlier steps are undone, so the list is kept.
     bool replacesList = false;
+    // Files of such an insert's folder that the list had no room for: how
+    // many, and the first of them (named in the load's alert).
+    int32_t leftOut = 0;
+    std::string firstLeftOut;
     // In an insert that undoes a removal of the reference scale: the
     // reference index it had, put back with the scales (-1: none to restore).
     int32_t reference = -1;

@@ -13,6 +13,14 @@ namespace rareri {
 
 namespace {
 
+// The line of a folder load's alert for the files the full list left out.
+ModelError leftOutNotice(int32_t count, const std::string& first)
+{
+    const std::string files = count == 1 ? "1 file was" : std::to_string(count) + " files were";
+    return {"Orvix Rareri", "The list holds at most " + std::to_string(PlugScaleList::kCapacity) + " scales: " + files +
+                                " left out, the first of them " + first + "."};
+}
+
 // The indexes valid for a list of count scales, without repeats, highest first.
 std::vector<int32_t> descendingValid(const std::vector<int32_t>& indices, int count)
 {
@@ -282,6 +290,7 @@ void Plug::applyScaleListInsertFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, E
         e.files.erase(e.files.begin() + static_cast<std::ptrdiff_t>(i));
     }
     listBeingReplaced.store(false);
+    if (e.leftOut > 0) failures.push_back(leftOutNotice(e.leftOut, e.firstLeftOut));
     // One alert names every file that did not load.
     postScaleFileErrors(failures);
     if (e.indices.empty()) {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 #include "master/model/Macro.h"
 
@@ -242,12 +243,19 @@ void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int versi
     }
     const cJSON* discrete = item(node, "discreteStepMods");
     if (cJSON_IsArray(discrete)) {
+        std::unordered_map<int32_t, size_t> discreteSlots;  // step -> its entry
         cJSON_ArrayForEach(element, discrete)
         {
             if (!cJSON_IsNumber(item(element, "discreteStep"))) continue;
             const int32_t step = readInt(element, "discreteStep", -1);
             if (!stepAccepted(step, stepCount)) continue;
-            DiscreteStepMod mod;
+            // One destination per step: a later element replaces an earlier
+            // one in its place, so a file repeating a step cannot make the
+            // list grow beyond one entry per step.
+            const auto [slot, added] = discreteSlots.try_emplace(step, discreteStepMods.size());
+            if (added) discreteStepMods.emplace_back();
+            DiscreteStepMod& mod = discreteStepMods[slot->second];
+            mod = DiscreteStepMod{};
             mod.step = step;
             const cJSON* values = item(element, "discreteVals");
             const cJSON* value = nullptr;
@@ -262,7 +270,6 @@ void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int versi
                     mod.values[k++] = (v == -1.0 || (std::isfinite(v) && v > 0.0)) ? r : Ratio{-1.0, 1.0};
                 }
             }
-            discreteStepMods.push_back(mod);
         }
     }
     const cJSON* randomMod = item(node, "randomMod");

@@ -8,6 +8,7 @@
 
 #include <cJSON.h>
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ inline constexpr int kMaxStepsPerPeriod = 2048;
 inline constexpr int kNumKeys = 128;
 inline constexpr double kDefaultRefFreq = 261.6255653005986;  // middle C in 12-TET at A = 440 Hz
 inline constexpr int kDefaultStepColour = 0xffffff;
+// Scale and tuning files are read whole, up to this size: a scale of 2048
+// steps with names and every creator setting stays far below it.
+inline constexpr size_t kMaxScaleFileBytes = size_t(16) << 20;
 
 struct ScaleStep {
     Ratio ratio{1.0, 1.0};
@@ -76,9 +80,9 @@ public:
     // Imports an AnaMark .tun or a Scala .scl file (with its .kbm companion:
     // "<path without extension>_<channel + 1>.kbm" for channel 0..15, else
     // "<path without extension>.kbm"). False for a path that is not a .tun or
-    // .scl file (no error text) and for an unreadable or invalid file (the
-    // error, titled "Halvane Orvix", goes to report); the definition changes
-    // only on success.
+    // .scl file (no error text) and for an unreadable, invalid or too large
+    // file (more than kMaxScaleFileBytes; the error, titled "Halvane Orvix",
+    // goes to report); the definition changes only on success.
     //
     // A keyboard map that is missing gives the defaults; one that is there but
     // damaged is passed over without a message: the scale is mapped one key

@@ -7,12 +7,14 @@
 
 #include "libTun/TUN_Number.h"
 #include "libTun/TUN_StringParser.h"
+#include "Libraries/PlugBase/Utilities.h"
 #include "Platform/os/FileNames.h"
 #include "Platform/os/WholeFiles.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -526,11 +528,22 @@ bool ScaleDefinition::importFile(const std::string& path, unsigned channel, Mode
 {
     const std::string extension = tuningExtension(path);
     if (extension.empty()) return false;
-    TUN::CStringParser text(path);
-    if (!text.IsOpen()) {
+    // Read whole, so that a file too large for a scale is refused before
+    // any of it is parsed.
+    std::vector<char> bytes;
+    FILE* file = openFile(path.c_str(), "rb");
+    const WholeFileRead read = file ? readFileWhole(file, kMaxScaleFileBytes, bytes) : WholeFileRead::unreadable;
+    if (file) std::fclose(file);
+    if (read == WholeFileRead::tooLarge) {
+        const std::string limit = std::to_string(kMaxScaleFileBytes >> 20);
+        reportImportError(report, path, "the file is larger than a tuning file can be (" + limit + " MB).");
+        return false;
+    }
+    if (read == WholeFileRead::unreadable) {
         reportImportError(report, path, "Error opening the file.");
         return false;
     }
+    TUN::CStringParser text(TUN::CStringParser::FromText{}, std::string_view(bytes.data(), bytes.size()));
     if (extension == "tun") return importAnaMarkInto(*this, path, text, report);
 
     // A keyboard map that is missing or cannot be opened counts as none.

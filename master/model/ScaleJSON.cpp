@@ -35,10 +35,6 @@ std::string formatCreatorNumber(double stored)
 
 bool isValidAutoMappingTag(int64_t tag) { return tag >= 614 && tag <= 625 && tag != 618 && tag != 622; }
 
-// A scale file is one scale's JSON text; 2048 steps with names and every
-// creator setting stay far below this.
-constexpr size_t kMaxScaleFileBytes = size_t(16) << 20;
-
 // A file's whole content; false when it cannot be opened or read (the
 // report gets the framework's file-access error) or is larger than a scale
 // file can be (the report names the file).

@@ -7,7 +7,8 @@
 #include "Platform/vst2/AudioEffectX.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -29,12 +30,22 @@ bool isFolderEntry(const std::string& folder, const dirent* entry)
     return lstat((folder + entry->d_name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// The value of the decimal digits a name begins with (no blanks or signs
+// before them), 0 when it begins with none; a number past the largest
+// 64-bit value counts as that value.
+uint64_t leadingNumber(const std::string& name)
+{
+    uint64_t value = 0;
+    const auto result = std::from_chars(name.data(), name.data() + name.size(), value);
+    return result.ec == std::errc::result_out_of_range ? UINT64_MAX : value;
+}
+
 // Files before folders; then by leading number, then by bytes.
 bool itemLess(const FolderItem& a, const FolderItem& b)
 {
     if (a.isFolder != b.isFolder) return !a.isFolder;
-    const int na = std::atoi(a.name.c_str());
-    const int nb = std::atoi(b.name.c_str());
+    const uint64_t na = leadingNumber(a.name);
+    const uint64_t nb = leadingNumber(b.name);
     if (na != nb) return na < nb;
     return std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
 }

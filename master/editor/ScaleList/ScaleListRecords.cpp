@@ -101,7 +101,6 @@ std::vector<std::string> scaleFilesOfFolder(const std::string& folder)
     }
     closedir(dir);
     std::sort(files.begin(), files.end());
-    if (files.size() > size_t(PlugScaleList::kCapacity)) files.resize(size_t(PlugScaleList::kCapacity));
     return files;
 }
 
@@ -113,7 +112,8 @@ EDLEntryPtr makeLoadFolderRecord(Plug& plug, const std::vector<std::string>& fil
     auto group = std::make_unique<EDLGroupEntry>();
     // Macro targets beyond the new list follow it down as on any removal.
     std::vector<int32_t> beyond;
-    for (int i = int(files.size()); i < count; ++i) beyond.push_back(i);
+    const size_t kept = std::min(files.size(), size_t(PlugScaleList::kCapacity));
+    for (int i = int(kept); i < count; ++i) beyond.push_back(i);
     group->children = macroIndexFollowUps(plug, beyond);
     auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
     remove->indices = std::move(all);
@@ -122,9 +122,14 @@ EDLEntryPtr makeLoadFolderRecord(Plug& plug, const std::vector<std::string>& fil
     auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertFiles);
     // A folder without one good file keeps the old list.
     insert->replacesList = true;
-    for (size_t i = 0; i < files.size() && i < size_t(PlugScaleList::kCapacity); ++i) {
+    for (size_t i = 0; i < kept; ++i) {
         insert->files.push_back(files[i]);
         insert->indices.push_back(int32_t(i));
+    }
+    // The files past the list's capacity are named in the load's alert.
+    if (kept < files.size()) {
+        insert->leftOut = int32_t(files.size() - kept);
+        insert->firstLeftOut = files[kept];
     }
     group->children.push_back(std::move(insert));
     return group;

@@ -22,9 +22,10 @@ class Plug;
 EDLEntryList macroIndexFollowUps(Plug& plug, const std::vector<int32_t>& removed);
 
 // "Load folder...": the folder's scale files (not its sub-folders, no names
-// beginning with '.'), sorted by bytes, at most 128. Empty when it has none.
+// beginning with '.'), sorted by bytes. Empty when it has none.
 std::vector<std::string> scaleFilesOfFolder(const std::string& folder);
-// The whole list replaced by the files as one undo step.
+// The whole list replaced by the first 128 files as one undo step; the load's
+// alert names how many files that leaves out, and the first of them.
 EDLEntryPtr makeLoadFolderRecord(Plug& plug, const std::vector<std::string>& files);
 
 // New scales from files inserted from row target on; only as many as the

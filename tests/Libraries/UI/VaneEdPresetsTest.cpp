@@ -99,9 +99,14 @@ TEST_F(PresetsTest, TheDialogsFolderIsMadeOnFirstUseAndMovedOnlyByADialog)
     preferences->setPreferenceString("PresetFolder", "");
 }
 
+// Only the digits a name begins with count as its number: blanks and signs
+// before them make a name without one, and numbers past every integer type
+// sort after all others.
 TEST_F(PresetsTest, FolderListsFilesByNumberThenFolders)
 {
-    for (const char* name : {"10 B", "2 A", "A"}) write(machine / (std::string(name) + "." + kExtension), "x");
+    for (const char* name : {"10 B", "2 A", "A", " 5 Blank", "+7 Plus", "-3 Minus", "4294967297 Wrap",
+                             "99999999999999999999 Big", "18446744073709551616 Max"})
+        write(machine / (std::string(name) + "." + kExtension), "x");
     write(machine / "Sub" / ("Inner." + kExtension), "x");
     write(machine / ("x." + kExtension + ".bak"), "x");
     write(machine / "y.orvixrarerIPreset", "x");
@@ -109,10 +114,11 @@ TEST_F(PresetsTest, FolderListsFilesByNumberThenFolders)
     openAndTick();
     ASSERT_NE(editor->presets.menu, nullptr);
     EXPECT_EQ(titles(editor->presets.menu),
-              (std::vector<std::string>{"A", "2 A", "10 B", "Sub", "-", "Load Preset...", "Save Preset...",
-                                        "Save as Default", "Reset to Default"}));
+              (std::vector<std::string>{" 5 Blank", "+7 Plus", "-3 Minus", "A", "2 A", "10 B", "4294967297 Wrap",
+                                        "18446744073709551616 Max", "99999999999999999999 Big", "Sub", "-",
+                                        "Load Preset...", "Save Preset...", "Save as Default", "Reset to Default"}));
     EXPECT_EQ(editor->presets.menuExtras, 4);
-    auto* sub = dynamic_cast<CPresetSubMenu*>(editor->presets.menu->getSubMenu(3));
+    auto* sub = dynamic_cast<CPresetSubMenu*>(editor->presets.menu->getSubMenu(9));
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(titles(sub), std::vector<std::string>{"Inner"});
     EXPECT_EQ(findPresetSubMenu(editor->presets.menu, sub->getFolder()), sub);

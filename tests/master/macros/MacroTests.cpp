@@ -443,6 +443,27 @@ TEST(MacroPresets, BadPresetsAreRefused)
     EXPECT_EQ(fileError.message, fileAccessErrorText(tempPath("missing").c_str(), false));
 }
 
+// A Switch macro keeps one destination per step however often a preset
+// repeats it: the last element for a step replaces the earlier ones.
+TEST(MacroPresets, ARepeatedSwitchStepLoadsAsOneDestination)
+{
+    std::string text = R"({"macros":[{"type":1,"discreteStepMods":[{"discreteStep":1},)";
+    for (int i = 0; i < 100000; ++i) text += R"({"discreteStep":0},)";
+    text += R"({"discreteStep":0,"discreteVals":[{"num":5,"den":4}]}]}],"macroVals":[0]})";
+    MacroPreset preset;
+    std::string error;
+    ASSERT_TRUE(parseMacroPreset(text, preset, &error)) << error;
+    Macros list(nullptr, kGlobalMacroParamOffset);
+    ASSERT_TRUE(loadMacroPreset(list, preset, false, 1, 12, nullptr, &error)) << error;
+    ASSERT_EQ(list.count(), 1);
+    const Macro& macro = *list.macros[0];
+    ASSERT_EQ(macro.discreteStepMods.size(), 2u);
+    EXPECT_EQ(macro.discreteStepMods[0].step, 1);
+    EXPECT_EQ(macro.discreteStepMods[1].step, 0);
+    EXPECT_DOUBLE_EQ(macro.stepValue(0, 0.0), 1.25);
+    EXPECT_EQ(macro.discreteStepMods[1].values[1].num, -1.0);
+}
+
 // ---- Evaluation ----
 
 class MacroEvaluation : public ::testing::Test {

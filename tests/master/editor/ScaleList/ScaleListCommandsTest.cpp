@@ -295,26 +295,33 @@ TEST_F(ScaleListCommands, BulkExportUsesOnlyTheLocationsTheTableShows)
     EXPECT_TRUE(beyond.names().empty());
 }
 
+// A folder of more files than the list holds loads the first 128 in byte
+// order, and one alert says how many were left out and names the first.
 TEST_F(ScaleListCommands, LoadFolderReplacesTheWholeListInOneUndoStep)
 {
     addScales({{"Old", 5}});
     const std::vector<std::string> before = names();
     TempFolder folder;
-    for (int i = 0; i < 200; ++i) writeText(folder / ("s" + std::to_string(1000 + i) + ".scl"), scl("S" + std::to_string(i), 5));
+    for (int i = 0; i < 130; ++i) writeText(folder / ("s" + std::to_string(1000 + i) + ".scl"), scl("S" + std::to_string(i), 5));
     writeText(folder / ".hidden.scl", scl("Hidden", 5));
     writeText(folder / "notes.txt", "no scale");
     fs::create_directories(folder.path / "sub.scl");
     const std::vector<std::string> files = scaleFilesOfFolder(folder.path.string());
-    ASSERT_EQ(files.size(), 128u);
+    ASSERT_EQ(files.size(), 130u);
     EXPECT_EQ(files.front(), folder / "s1000.scl");
-    EXPECT_EQ(files.back(), folder / "s1127.scl");
+    EXPECT_EQ(files.back(), folder / "s1129.scl");
 
     post(*plug, makeLoadFolderRecord(*plug, files));
     ASSERT_EQ(plug->scaleCount(), 128);
     EXPECT_EQ(scaleName(*plug, 0), "s1000");
     EXPECT_EQ(scaleName(*plug, 127), "s1127");
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message,
+              "The list holds at most 128 scales: 2 files were left out, the first of them " + (folder / "s1128.scl") + ".");
     undo();
     EXPECT_EQ(names(), before);
+    EXPECT_TRUE(Alerts::getInstance().takeAll().empty());
 }
 
 // Folders of good and damaged files (b: a ratio of 0 on line 7, after a
@@ -569,12 +576,15 @@ TEST_F(ScaleListCommands, DamagedOrOversizedScaleFilesAreRefusedByNameAndChangeN
 {
     const std::string damaged = sources / "damaged.VaveviDudir";
     writeText(damaged, "{\"scaleDef\": [1, 2");
+    // Files that would load but for their size: 17 MB of comment or padding.
+    const std::string padding(17u << 20, ' ');
     const std::string huge = sources / "huge.VaveviDudir";
-    {
-        std::ofstream big(huge, std::ios::binary);
-        big << "{\"pad\":\"" << std::string(17u << 20, ' ') << "\"}";
-    }
-    for (const std::string& path : {damaged, huge}) {
+    writeText(huge, "{\"pad\":\"" + padding + "\"}");
+    const std::string hugeScl = sources / "huge.scl";
+    writeText(hugeScl, "!" + padding + "\n" + scl("Huge", 5));
+    const std::string hugeTun = sources / "huge.tun";
+    writeText(hugeTun, ";" + padding + "\n[Tuning]\nNote 69 = 6900\n");
+    for (const std::string& path : {damaged, huge, hugeScl, hugeTun}) {
         const std::vector<std::string> before = names();
         post(*plug, makeInsertFilesRecord(*plug, {path}, 0));
         EXPECT_EQ(names(), before);
