@@ -296,6 +296,10 @@ int32_t CFrame::doDrag(CDropSource* source, const CPoint& offset, CBitmap* dragB
 void CFrame::dragEnded(int32_t result)
 {
     dragResult = result;
+    // The press that started the drag is over: its release went to the drag
+    // (a drop another program took never comes back here), and later moves
+    // belong to whatever the pointer is over.
+    forgetPress();
     dropDelegate = nullptr;
     if (currentDragSource) currentDragSource->forget();
     currentDragSource = nullptr;

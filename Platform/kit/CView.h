@@ -51,6 +51,10 @@ public:
     virtual CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons);
     virtual CMouseEventResult onMouseEntered(CPoint& where, int32_t buttons);
     virtual CMouseEventResult onMouseExited(CPoint& where, int32_t buttons);
+    // The press this view took will get no release (a modal view or a drag
+    // took the events): the view lets go of what the press holds, as a
+    // cancel, not a click. Nothing by default.
+    virtual void forgetPress() {}
     // A view that follows the pointer while no button is down (a read-out
     // of what lies under it) answers true: the frame then hands it every
     // such move through onMouseMoved.

@@ -5,6 +5,7 @@
 #include "Platform/kit/CFrame.h"
 
 #include <algorithm>
+#include <utility>
 
 CViewContainer::CViewContainer(const CRect& size, CFrame* frame, CBitmap* background) : CView(size)
 {
@@ -181,8 +182,7 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, int32_t buttons)
 
 void CViewContainer::forgetPress()
 {
-    if (auto* container = dynamic_cast<CViewContainer*>(mouseDownView)) container->forgetPress();
-    mouseDownView = nullptr;
+    if (CView* holder = std::exchange(mouseDownView, nullptr)) holder->forgetPress();
 }
 
 CMouseEventResult CViewContainer::onMouseUp(CPoint& where, int32_t buttons)

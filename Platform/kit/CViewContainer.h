@@ -45,6 +45,9 @@ public:
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
     bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
+    // Forgets the press in progress; the view that took it hears so, down
+    // through the containers that passed it on.
+    void forgetPress() override;
 
     bool onDrop(CDragContainer* drag, const CPoint& where) override;
     int32_t onDragEnter(CDragContainer* drag, const CPoint& where) override;
@@ -68,9 +71,6 @@ protected:
     void drawChildren(CDrawContext* context, const CRect& localUpdate);
     // Forgets a child that leaves: no more events go to it.
     void forgetTracked(CView* child);
-    // Forgets the press in progress, down through the containers that took
-    // it: its release will not come here (a pop-up took the events).
-    void forgetPress();
 
     std::vector<CView*> children;
     CColor backgroundColor = kBlackCColor;

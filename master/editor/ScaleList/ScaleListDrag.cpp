@@ -94,7 +94,7 @@ void ScaleList::startDrag(ScaleListRow* row)
         const std::string data = dragData.write(rows);
         source->add(data.data(), int32_t(data.size()), CDropSource::kPrivate);
     }
-    clearPendingClick();
+    pressBecameDrag();
     CDIB* image = row->dragBitmap(int(rows.size()));
     row->doDrag(source, {}, image);
     if (image) image->forget();

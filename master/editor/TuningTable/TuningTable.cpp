@@ -374,12 +374,6 @@ void TuningTable::selectForPress(int n, int32_t buttons)
     setRowSelected(n, !bit(n));
 }
 
-void TuningTable::pressBecameDrag()
-{
-    clearPendingClick();
-    pressHeld = false;
-}
-
 CMouseEventResult TuningTable::onMouseUp(CPoint& where, int32_t buttons)
 {
     cellPressed = false;

@@ -128,10 +128,6 @@ public:
     // A row's press went to one of its enabled value cells: the press then
     // selects as a plain click whatever its modifiers, and starts no row drag.
     void noteCellPressed() { cellPressed = true; }
-    // A press on a row became a drag of the rows: its release goes to the
-    // view they are dropped on, so the press ends here (the refreshes and
-    // the re-sort it holds back run).
-    void pressBecameDrag();
     // The row menu for contextRow, rebuilt (public for tests).
     void buildRowMenu();
     COptionMenu* getRowMenu() const { return rowMenu; }

@@ -1,4 +1,5 @@
 #include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Platform/kit/AlertOverlay.h"
 
 #include "TextWidgetFixtures.h"
 
@@ -98,6 +99,22 @@ TEST_F(CTTTextTest, ADragLeavingTheFrameWarpsBackWithoutAJump)
     EXPECT_EQ(pointer.warps.size(), 1u);
     EXPECT_FLOAT_EQ(field->getValue(), 2);
     release({100, -5}, kLButton);
+}
+
+// An alert raised during a drag takes the release: the drag ends there, its
+// gesture closes and the pointer shows again.
+TEST_F(CTTTextTest, ADragWhoseReleaseAnAlertTakesEndsAtTheAlert)
+{
+    CTTText* field = makeField();
+    press({100, 900}, kLButton);
+    move({100, 890}, kLButton);
+    ASSERT_TRUE(field->isDragging());
+    showAlertInFrame(frame, "Alert", "raised during the drag");
+    EXPECT_FALSE(field->isDragging());
+    EXPECT_EQ(editor.gestures, (std::vector<std::string>{"b7", "e7"}));
+    EXPECT_EQ(pointer.shows, (std::vector<bool>{false, true}));
+    release({100, 890}, kLButton);
+    EXPECT_EQ(editor.gestures.size(), 2u);
 }
 
 TEST(CTTTextTexts, SplitsValueAndUnitAndOffersTheValueForTyping)

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 namespace {
@@ -143,6 +144,48 @@ TEST_F(CaliperTest, AWheelNotchStepsFromTheShownValueAndTheLabelFollows)
     slider->finishWheelGesture();  // while the log still listens
     EXPECT_EQ(log.begins, 1);
     EXPECT_EQ(log.ends, 1);
+}
+
+// After a wheel notch or a drag whose value has not come back from the
+// host yet, the kit value is the parameter value, not the handle's place: a
+// new drag, and a drag brought back from the frame's edge, still move the
+// handle by the pointer's distance alone.
+TEST_F(CaliperTest, ADragMovesTheHandleFromWhereItIsDrawn)
+{
+    const struct {
+        const char* name;
+        std::function<void(CaliperSlider&)> before;
+    } cases[] = {
+        {"a wheel notch", [](CaliperSlider& s) { s.onWheel(CPoint{20, 100}, 1.0f, 0); }},
+        {"a drag", [](CaliperSlider& s) {
+             CPoint press{20, 150};
+             s.onMouseDown(press, kLButton);
+             CPoint to{20, 130};
+             s.onMouseMoved(to, kLButton);
+             s.onMouseUp(to, 0);
+         }},
+        {"a drag out of the frame and back", [](CaliperSlider& s) {
+             CPoint press{20, 150};
+             s.onMouseDown(press, kLButton);
+             CPoint to{20, 130};
+             s.onMouseMoved(to, kLButton);
+             CPoint outside{20, -5};
+             s.onMouseMoved(outside, kLButton);  // the pointer goes back to the press
+         }},
+    };
+    for (const auto& c : cases) {
+        slider->setValue(0.5f);
+        c.before(*slider);
+        ASSERT_NE(slider->getValue(), slider->getShownValue()) << c.name;  // nothing came back
+        const CCoord top = slider->getLabelRect().top;
+        CPoint press{20, 150};
+        if (!slider->getDragMode()) slider->onMouseDown(press, kLButton);  // still held after the frame's edge
+        CPoint to{20, 144};
+        slider->onMouseMoved(to, kLButton);
+        EXPECT_NEAR(slider->getLabelRect().top, top - 6, 1) << c.name;
+        slider->onMouseUp(to, 0);
+        slider->finishWheelGesture();
+    }
 }
 
 TEST_F(CaliperTest, OverlappingSlidersMoveTogether)

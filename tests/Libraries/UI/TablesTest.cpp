@@ -13,6 +13,7 @@
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Platform/kit/AlertOverlay.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/CRecordingContext.h"
 #include "WidgetFixtures.h"
@@ -382,6 +383,28 @@ TEST_F(TableTest, ARebuildWaitsForTheReleaseOfAPressACellTook)
     draw();
     EXPECT_EQ(t->getRowViews().size(), 2u);
     (void)field;
+}
+
+// An alert raised while a cell is dragged takes the release: the cell's
+// drag ends there (the pointer shows again), and the rebuild the press held
+// back runs at the next pass.
+TEST_F(TableTest, AnAlertOverAHeldCellEndsThePressAndLetsTheRebuildRun)
+{
+    nTable* t = makeTable(4, 1);
+    auto* field = static_cast<CTTText*>(t->getRowViews()[1]->getCell(1));
+    CPoint p(10 + 60, 20 + 24 + 10);
+    frame->onMouseDown(p, kLButton);
+    CPoint q(10 + 60, 20 + 24 + 30);
+    frame->onMouseMoved(q, kLButton);
+    ASSERT_TRUE(field->isDragging());
+    t->setRowCount(2);
+    t->rebuild(false, false);
+    showAlertInFrame(frame, "Alert", "raised during the drag");
+    EXPECT_FALSE(field->isDragging());
+    EXPECT_FALSE(field->isPointerHidden());
+    EXPECT_FALSE(t->isPressHeld());
+    draw();
+    EXPECT_EQ(t->getRowViews().size(), 2u);
 }
 
 // A press in the cell being typed into stays there and keeps the typed

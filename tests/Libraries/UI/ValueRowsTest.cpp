@@ -236,7 +236,7 @@ TEST(nDualCTTText, TheReleaseIsKeptFromTheFieldsOnlyByADisabledContainer)
             pair.setMouseEnabled(false);
         pair.onMouseUp(at, kLButton);
         EXPECT_EQ(first->isDragging(), !hide) << hide;
-        first->cancelPress();
+        first->forgetPress();
     }
 }
 

@@ -55,10 +55,16 @@ public:
         ++presses;
         return kMouseEventHandled;
     }
+    CMouseEventResult onMouseMoved(CPoint&, int32_t) override
+    {
+        ++pointerMoves;
+        return kMouseEventHandled;
+    }
     int32_t answer;
     std::vector<std::string> dropped;
     int presses = 0;
     int moves = 0;
+    int pointerMoves = 0;
 };
 
 class XdndTest : public XvfbTest {
@@ -321,6 +327,20 @@ TEST_F(XdndTest, AMixedDragOffersPrivateDataInsideAndOnlyTheFileOutside)
     EXPECT_EQ(frame->getDragResult(), 2);
     EXPECT_EQ(count("XdndDrop"), 1u);
     EXPECT_EQ(DragSession::currentDragSource(), nullptr);
+}
+
+// Another program takes the drop, and with it the release of the press
+// that started the drag: the press is over all the same, and the pointer's
+// next moves are hover moves, not the pressed view's.
+TEST_F(XdndTest, ADropAnotherProgramTakesEndsThePressThatStartedTheDrag)
+{
+    dragTextOntoThePeer();
+    pointer(ButtonRelease, 450, 50);
+    waitUntil([&] { return frame->getDragResult() != -1; });
+    ASSERT_EQ(frame->getDragResult(), 2);
+    CPoint back(60, 50);
+    frame->onMouseMoved(back, 0);
+    EXPECT_EQ(view->pointerMoves, 0);
 }
 
 TEST_F(XdndTest, ADropThatAnotherProgramRefusesEndsWithNothingDone)

@@ -59,6 +59,10 @@ public:
 protected:
     // The label colour (0xAARRGGBB) for the state.
     virtual uint32_t labelColour() const;
+    // The kit value holds the parameter value after a reported move or a
+    // wheel notch (until the host's value comes back): drags anchor on the
+    // handle drawn.
+    float handleAlongTravel() const override { return handlePosition; }
 
 private:
     void placeLabel(float position);

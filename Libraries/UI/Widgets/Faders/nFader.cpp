@@ -115,11 +115,11 @@ CMouseEventResult nFader::onMouseDown(CPoint& where, int32_t buttons)
     const int mode = dragModeOf(buttons);
     if (!(mode & kDragBit)) return kMouseEventNotHandled;
     downPoint = where;
-    startValue = value;
+    startValue = handleAlongTravel();
     dragMode = mode;
     dragging = true;
     setPointerVisible(false, true);
-    anchorX = float(where.x) - value * travelPixels;
+    anchorX = float(where.x) - startValue * travelPixels;
     anchorY = float(where.y);
     beginEdit();
     if (mode & kFineBit) return kMouseEventHandled;
@@ -184,9 +184,9 @@ bool nFader::keepPointerInside(const CPoint& where)
     const CRect& frameSize = frame->getViewSize();
     if (CRect(0, 0, frameSize.width(), frameSize.height()).pointInside(p)) return false;
     restorePointerPosition();
-    anchorX = float(downPoint.x) - float(int(travelPixels * value));
+    startValue = handleAlongTravel();
+    anchorX = float(downPoint.x) - float(int(travelPixels * startValue));
     anchorY = float(downPoint.y);
-    startValue = value;
     return true;
 }
 

@@ -58,6 +58,9 @@ public:
 
 protected:
     int dragModeOf(int32_t buttons) const;
+    // Where the handle stands along the travel (0..1): what a press and the
+    // return from the frame's edge anchor the drag on. The kit value here.
+    virtual float handleAlongTravel() const { return value; }
     // The value the pointer's position gives in the current drag.
     float dragTarget(const CPoint& where) const;
 

@@ -7,7 +7,7 @@
 void cancelHeldPress(CView* holder)
 {
     if (auto* field = dynamic_cast<CTTText*>(holder)) {
-        field->cancelPress();
+        field->forgetPress();
     } else if (auto* button = dynamic_cast<nKickButton*>(holder)) {
         if (button->getValue() != 0) {
             button->setValue(0);

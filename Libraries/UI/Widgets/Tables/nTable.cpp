@@ -435,6 +435,18 @@ int32_t nTable::onDragEnter(CDragContainer*, const CPoint&) { return kDropRefuse
 void nTable::onDragLeave(CDragContainer*, const CPoint&) {}
 int32_t nTable::onDragMove(CDragContainer*, const CPoint&) { return kDropRefused; }
 
+void nTable::pressBecameDrag()
+{
+    clearPendingClick();
+    pressHeld = false;
+}
+
+void nTable::forgetPress()
+{
+    abandonPress();
+    pressBecameDrag();
+}
+
 bool nTable::removed(CView* parent)
 {
     abandonPress();

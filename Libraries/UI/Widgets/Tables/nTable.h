@@ -158,6 +158,10 @@ public:
     uint32_t getSeparatorColour() const { return separatorColour; }
     float getMarginRight() const { return marginRight; }
     bool isPressHeld() const { return pressHeld; }
+    // A press on a row became a drag of the rows: its release goes to the
+    // view they are dropped on, so the press ends here (the rebuilds it
+    // holds back run, its pending click is dropped).
+    void pressBecameDrag();
     VGEditor* getEditor() const { return editor; }
     const stbtt_fontinfo* getFont() const { return font; }
 
@@ -172,6 +176,10 @@ public:
     void onDragLeave(CDragContainer* drag, const CPoint& where) override;
     int32_t onDragMove(CDragContainer* drag, const CPoint& where) override;
     bool removed(CView* parent) override;
+    // The release of the press a cell holds will not come (a modal view
+    // took the events, a drag ended elsewhere): the cell lets go as when
+    // its rows are rebuilt, and the rebuilds it held back run.
+    void forgetPress() override;
     bool isTypeOf(std::string_view name) const override { return name == "nTable" || nScrollBox::isTypeOf(name); }
 
 protected:

@@ -122,9 +122,10 @@ public:
     bool isTextEntryOpen() const { return entryOpen; }
     // Neither disabled nor closed to typing: Tab may move into the field.
     bool acceptsTextEntry() const { return !disabled && !textEntryDisabled; }
-    // A press abandoned by its container: the drag ends as at a release
+    // A press abandoned by its container, or whose release will not come
+    // (a modal view took the events): the drag ends as at a release
     // (pointer shown, gesture ended).
-    void cancelPress() { endDrag(); }
+    void forgetPress() override { endDrag(); }
     bool isDragging() const { return dragging; }
     float getSnapStep() const { return snapStep; }
     int getNumSteps() const { return numSteps; }

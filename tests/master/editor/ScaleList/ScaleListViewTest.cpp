@@ -12,6 +12,8 @@
 #include "Libraries/UI/Bitmaps/TextBitmaps.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Text/DrawingHooks.h"
+#include "Platform/kit/DragSession.h"
+#include "Platform/kit/HeadlessFrameBackend.h"
 
 #include <climits>
 
@@ -299,6 +301,28 @@ TEST_F(ScaleListView, ClickingARowMakesItsScaleActive)
     EXPECT_EQ(plug->activeIndex.load(), 3);
     editor().idle();
     EXPECT_EQ(list->getCurrentRow(), 3);
+}
+
+// A row dragged out of the list takes its press along: the list follows
+// the scales added while the drag runs (its release goes where the rows
+// are dropped, maybe to another program).
+TEST_F(ScaleListView, ARowDraggedOutLeavesTheListFollowingTheScales)
+{
+    CPoint where = onRow(1, true);
+    list->onMouseDown(where, kLButton);
+    CPoint away(where.x, where.y + 10);
+    list->onMouseMoved(away, kLButton);
+    auto* backend = dynamic_cast<HeadlessFrameBackend*>(editor().getFrame()->getBackend());
+    ASSERT_NE(backend, nullptr);
+    ASSERT_EQ(backend->drags.size(), 1u);
+    const size_t rows = list->getRowViews().size();
+    addScales(1);
+    plug->waitUntilIdle();
+    editor().idle();
+    CRecordingContext drawn;
+    list->drawRect(&drawn, list->getViewSize());
+    EXPECT_EQ(list->getRowViews().size(), rows + 1);
+    DragSession::dragEnded(editor().getFrame(), kDragOperationCopy);
 }
 
 // A row menu dismissed (Escape, a click elsewhere) leaves the right-clicked
