@@ -40,10 +40,19 @@ void markMacros(MacroChangedMacros& set, int macro)
 }
 
 // Snap tables of a parallel list follow the step (or every step) that changed.
+// A serial list snaps in its evaluation, from the steps as the macros before
+// each snap leave them, re-snapping the steps marked or moved: a macro whose
+// own settings changed (marked with no step) forgets the targets it snapped,
+// so that the evaluation re-snaps all of its steps.
 void refreshSnapTables(Macros& list, const SnapRatioRequest& request, int periodIndex)
 {
-    if (!list.parallel || request.keepSnapTables) return;
+    if (request.keepSnapTables) return;
     if (request.macro < -1 || request.macro >= kNumMacros) return;
+    if (!list.parallel) {
+        if (request.step == -1 && request.macro >= 0 && request.macro < list.count())
+            list.macroAt(request.macro)->snappedTargets.clear();
+        return;
+    }
     if (request.step != -1 && request.step != periodIndex)
         list.updateSnapStep(request.step, request.macro, nullptr);
     else

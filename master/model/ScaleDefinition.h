@@ -81,8 +81,8 @@ public:
     // "<path without extension>_<channel + 1>.kbm" for channel 0..15, else
     // "<path without extension>.kbm"). False for a path that is not a .tun or
     // .scl file (no error text) and for an unreadable, invalid or too large
-    // file (more than kMaxScaleFileBytes; the error, titled "Halvane Orvix",
-    // goes to report); the definition changes only on success.
+    // file or keyboard map (more than kMaxScaleFileBytes; the error, titled
+    // "Halvane Orvix", goes to report); the definition changes only on success.
     //
     // A keyboard map that is missing gives the defaults; one that is there but
     // damaged is passed over without a message: the scale is mapped one key

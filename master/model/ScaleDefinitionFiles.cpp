@@ -512,6 +512,20 @@ bool importAnaMarkInto(ScaleDefinition& def, const std::string& path, TUN::CStri
     return true;
 }
 
+// A tuning file read whole, so that one too large for a scale is refused
+// (the error naming it) before any of it is parsed.
+WholeFileRead readTuningFile(const std::string& path, std::vector<char>& bytes, ModelError* report)
+{
+    FILE* file = openFile(path.c_str(), "rb");
+    const WholeFileRead read = file ? readFileWhole(file, kMaxScaleFileBytes, bytes) : WholeFileRead::unreadable;
+    if (file) std::fclose(file);
+    if (read == WholeFileRead::tooLarge) {
+        const std::string limit = std::to_string(kMaxScaleFileBytes >> 20);
+        reportImportError(report, path, "the file is larger than a tuning file can be (" + limit + " MB).");
+    }
+    return read;
+}
+
 // A Scala scale with its keyboard map (null: none) into the definition.
 bool importScalaInto(ScaleDefinition& def, const std::string& path, TUN::CStringParser& sclText,
                      TUN::CStringParser* kbmText, ModelError* report)
@@ -528,17 +542,9 @@ bool ScaleDefinition::importFile(const std::string& path, unsigned channel, Mode
 {
     const std::string extension = tuningExtension(path);
     if (extension.empty()) return false;
-    // Read whole, so that a file too large for a scale is refused before
-    // any of it is parsed.
     std::vector<char> bytes;
-    FILE* file = openFile(path.c_str(), "rb");
-    const WholeFileRead read = file ? readFileWhole(file, kMaxScaleFileBytes, bytes) : WholeFileRead::unreadable;
-    if (file) std::fclose(file);
-    if (read == WholeFileRead::tooLarge) {
-        const std::string limit = std::to_string(kMaxScaleFileBytes >> 20);
-        reportImportError(report, path, "the file is larger than a tuning file can be (" + limit + " MB).");
-        return false;
-    }
+    const WholeFileRead read = readTuningFile(path, bytes, report);
+    if (read == WholeFileRead::tooLarge) return false;
     if (read == WholeFileRead::unreadable) {
         reportImportError(report, path, "Error opening the file.");
         return false;
@@ -546,9 +552,15 @@ bool ScaleDefinition::importFile(const std::string& path, unsigned channel, Mode
     TUN::CStringParser text(TUN::CStringParser::FromText{}, std::string_view(bytes.data(), bytes.size()));
     if (extension == "tun") return importAnaMarkInto(*this, path, text, report);
 
-    // A keyboard map that is missing or cannot be opened counts as none.
-    TUN::CStringParser kbm(companionKbmPath(path, channel));
-    return importScalaInto(*this, path, text, kbm.IsOpen() ? &kbm : nullptr, report);
+    // A keyboard map that is missing or cannot be read counts as none; one
+    // too large is refused as the scale file would be.
+    std::vector<char> kbmBytes;
+    const WholeFileRead kbmRead = readTuningFile(companionKbmPath(path, channel), kbmBytes, report);
+    if (kbmRead == WholeFileRead::tooLarge) return false;
+    std::optional<TUN::CStringParser> kbm;
+    if (kbmRead == WholeFileRead::read)
+        kbm.emplace(TUN::CStringParser::FromText{}, std::string_view(kbmBytes.data(), kbmBytes.size()));
+    return importScalaInto(*this, path, text, kbm ? &*kbm : nullptr, report);
 }
 
 bool ScaleDefinition::importText(const std::string& path, std::string_view text,

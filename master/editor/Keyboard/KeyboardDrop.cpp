@@ -3,6 +3,7 @@
 #include "Platform/os/FileNames.h"
 #include "libTun/KbmMapping.h"
 #include "master/engine/MasterEDLEntries.h"
+#include "master/editor/ScaleInfo/KbmFiles.h"
 #include "master/editor/TuningTable/TuningDragData.h"
 #include "master/engine/Plug.h"
 #include "Platform/kit/CDragContainer.h"
@@ -49,7 +50,7 @@ DragKind keyboardDragKind(CDragContainer* drag, Plug& plug)
 EDLEntryList kbmFileRecords(const std::string& path, const KeyMenuScale& scale)
 {
     auto map = std::make_unique<KbmMapping>();
-    if (!readKbmFile(path, *map, scale.keys.steps)) {
+    if (!readKbmMapping(path, *map, scale.keys.steps)) {
         Alerts::post("Orvix Rareri", "Error reading kbm file.");
         return {};
     }

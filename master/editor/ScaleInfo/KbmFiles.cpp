@@ -92,6 +92,14 @@ std::string withSlash(std::string folder)
 
 }  // namespace
 
+bool readKbmMapping(const std::string& path, KbmMapping& map, int stepCount)
+{
+    std::string text;
+    if (!readSmallFile(path, text)) return false;
+    std::istringstream in(text);
+    return readKbmStream(in, map, stepCount);
+}
+
 std::string mappingsDialogFolder(const std::string& mappingsFolder)
 {
     return lastFolder().empty() ? withSlash(mappingsFolder) : lastFolder();
@@ -175,17 +183,15 @@ bool KbmFiles::import(const std::string& path, int index)
     auto map = std::make_unique<KbmMapping>();
     bool clearAutoMap = false;
     bool linked = false;
-    bool read = false;
-    std::string text;
-    if (readSmallFile(path, text)) {
+    int steps = 1;
+    {
         ScaleHandle& handle = plug.scaleAt(index);
         std::lock_guard<Scale> lock(*handle);
-        std::istringstream in(text);
-        read = readKbmStream(in, *map, handle->definition.octsize);
+        steps = handle->definition.octsize;
         clearAutoMap = holdsAutoMapping(*handle);
         linked = handle->tonicLinked;
     }
-    if (!read) {
+    if (!readKbmMapping(path, *map, steps)) {
         alert(baseName(path) + " : Error reading kbm file.");
         return false;
     }

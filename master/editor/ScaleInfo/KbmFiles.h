@@ -17,12 +17,18 @@
 class CControlListener;
 class COptionMenu;
 class CFrame;
+struct KbmMapping;
 
 namespace rareri {
 
 class Plug;
 
 inline constexpr size_t kMaxKbmBytes = 64 * 1024;
+
+// The keyboard map at path for a scale of stepCount steps per period: false
+// when the file is not a regular file of at most kMaxKbmBytes or not a
+// readable map. The editor reads every .kbm file it imports on its own so.
+bool readKbmMapping(const std::string& path, KbmMapping& map, int stepCount);
 
 // The folder every keyboard-map dialog of the editors starts in (ends with
 // '/'): mappingsFolder until a .kbm file was chosen in one of them, then that

@@ -50,6 +50,25 @@ protected:
         plug->requestTuningUpdate(false, -2, -1, -1, false);
         post(*plug, makePlainEntry(kEDLForcedPublishRequest));
     }
+    // What an instance loaded from the state saved now publishes.
+    std::array<double, kNumKeys> reopened()
+    {
+        void* data = nullptr;
+        const int32_t size = plug->getChunk(&data, false);
+        std::string state(static_cast<const char*>(data), static_cast<size_t>(size));
+        auto fresh = std::make_unique<Plug>(nullptr);
+        waitForWorker(*fresh);
+        EXPECT_NE(fresh->setChunk(state.data(), size, false), 0);
+        waitForWorker(*fresh);
+        return publishedTable(*fresh);
+    }
+    // The largest difference in cents between two tables.
+    static double worstCents(const std::array<double, kNumKeys>& a, const std::array<double, kNumKeys>& b)
+    {
+        double worst = 0.0;
+        for (size_t k = 0; k < kNumKeys; ++k) worst = std::max(worst, std::fabs(1200.0 * std::log2(a[k] / b[k])));
+        return worst;
+    }
 
     ScopedOrvixTable noLibrary{OrvixFunctions{}};
     std::unique_ptr<Plug> plug;
@@ -349,17 +368,6 @@ protected:
                 return;
         }
     }
-    std::array<double, kNumKeys> reopened()
-    {
-        void* data = nullptr;
-        const int32_t size = plug->getChunk(&data, false);
-        std::string state(static_cast<const char*>(data), static_cast<size_t>(size));
-        auto fresh = std::make_unique<Plug>(nullptr);
-        waitForWorker(*fresh);
-        EXPECT_NE(fresh->setChunk(state.data(), size, false), 0);
-        waitForWorker(*fresh);
-        return publishedTable(*fresh);
-    }
 };
 
 TEST_P(TableAfterMacro, EveryPublicationIsWhatTheMacrosGiveNowAndWhatTheStateReopensTo)
@@ -369,17 +377,63 @@ TEST_P(TableAfterMacro, EveryPublicationIsWhatTheMacrosGiveNowAndWhatTheStateReo
         apply(step);
         const auto table = publishedTable(*plug);
         EXPECT_NEAR(1200.0 * std::log2(table[63] / table[60]), step.cents, 0.01) << "step " << n;
-        const auto expected = reopened();
-        double worst = 0.0;  // cents
-        for (size_t k = 0; k < kNumKeys; ++k)
-            worst = std::max(worst, std::fabs(1200.0 * std::log2(table[k] / expected[k])));
-        EXPECT_LT(worst, 1e-6) << "step " << n;
+        EXPECT_LT(worstCents(table, reopened()), 1e-6) << "step " << n;
         ++n;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, TableAfterMacro,
                          ::testing::Combine(::testing::Values(-1, 0), ::testing::ValuesIn(tableCases)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) < 0 ? "Global" : "Scale") +
+                                    std::get<1>(info.param).name;
+                         });
+
+// A Snap to ratio macro at full amount (prime limit 7, max error 50 cents)
+// alone in the global list or the active scale's, one of its own settings
+// changed by the record the editor posts: its snapped ratios follow the
+// setting at once, though no step moved, and the publication is what the
+// state reopens to.
+struct SnapSettingCase {
+    const char* name;
+    std::function<EDLEntryPtr(int list)> record;
+};
+
+void PrintTo(const SnapSettingCase& c, std::ostream* os) { *os << c.name; }
+
+const SnapSettingCase snapSettingCases[] = {
+    {"PrimeLimit", [](int list) { return std::make_unique<MacroParamEDLEntry>(list, 0, kMacroSnapPrimeLimit, 3.0); }},
+    {"MaxError",
+     [](int list) { return std::make_unique<MacroIntervalParamEDLEntry>(list, 0, kMacroSnapError, 1.002, 1.0); }},
+    {"TenneyHeight",
+     [](int list) { return std::make_unique<MacroParamEDLEntry>(list, 0, kMacroSnapTenneyHeight, 2.0); }},
+    {"PrimeTable",
+     [](int list) {
+         auto e = std::make_unique<PrimeTableParamEDLEntry>(kGUIMacroPrimeTable, kMacroSnapPrimeTableMaxExp, list, 0);
+         e->paramChanges = {{0, 1.0}, {1, 1.0}, {2, 1.0}};
+         return e;
+     }},
+};
+
+class SnapSetting : public PlugEvaluate, public ::testing::WithParamInterface<std::tuple<int, SnapSettingCase>> {};
+
+TEST_P(SnapSetting, ASettingChangedResnapsEveryStepAsTheReopenedStateDoes)
+{
+    const int list = std::get<0>(GetParam());
+    addMacro(list, kMacroTypeSnapToRatio, 1.0f, [](Macro& m) {
+        m.primeLimit = 7;
+        m.convertError = Ratio{kDefaultConvertError, 1.0};
+    });
+    const auto before = publishedTable(*plug);
+    ASSERT_LT(worstCents(before, reopened()), 1e-6);
+    post(*plug, std::get<1>(GetParam()).record(list));
+    const auto after = publishedTable(*plug);
+    EXPECT_LT(worstCents(after, reopened()), 1e-6);
+    EXPECT_GT(worstCents(after, before), 0.1);  // the setting changes what the steps snap to
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, SnapSetting,
+                         ::testing::Combine(::testing::Values(-1, 0), ::testing::ValuesIn(snapSettingCases)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param) < 0 ? "Global" : "Scale") +
                                     std::get<1>(info.param).name;

@@ -1,10 +1,18 @@
 // The keyboard's context menu items, the records each choice posts, and the
-// tuning-table rows it accepts when they are dragged onto it.
+// tuning-table rows and keyboard maps it accepts when they are dragged onto it.
 #include "master/editor/Keyboard/KeyMenu.h"
 
+#include "Platform/os/Alerts.h"
+#include "master/editor/Keyboard/KeyboardDrop.h"
+#include "master/editor/ScaleInfo/KbmFiles.h"
 #include "master/engine/MasterEDLEntries.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 using namespace rareri;
 
@@ -123,4 +131,23 @@ TEST(KeyMenu, DraggedRowsKeepOnlyTheScalesSteps)
     EXPECT_TRUE(drop.altDown);
     EXPECT_EQ(drop.dragSteps, (std::vector<int>{11, 0, 1}));
     EXPECT_TRUE(keyboardDropRecords(s, -1, false, {1}).empty());
+}
+
+// A keyboard map dropped on the keyboard is read as every .kbm import reads
+// it: a good map but for its size is refused with an alert and posts nothing.
+TEST(KeyMenu, ADroppedKeyboardMapLargerThanOneCanBeIsRefused)
+{
+    Alerts::getInstance().takeAll();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("orvix-keymenu-kbm-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string map = "! three.kbm\n3\n0\n127\n62\n69\n440.0\n12\n0\n1\nx\n";
+    const std::string good = (folder / "good.kbm").string(), big = (folder / "big.kbm").string();
+    std::ofstream(good) << map;
+    std::ofstream(big) << map << "!" << std::string(kMaxKbmBytes, ' ') << "\n";
+    EXPECT_FALSE(kbmFileRecords(good, twelveTone()).empty());
+    EXPECT_TRUE(Alerts::getInstance().takeAll().empty());
+    EXPECT_TRUE(kbmFileRecords(big, twelveTone()).empty());
+    EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u);
+    std::filesystem::remove_all(folder);
 }

@@ -16,6 +16,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -584,13 +585,21 @@ TEST_F(ScaleListCommands, DamagedOrOversizedScaleFilesAreRefusedByNameAndChangeN
     writeText(hugeScl, "!" + padding + "\n" + scl("Huge", 5));
     const std::string hugeTun = sources / "huge.tun";
     writeText(hugeTun, ";" + padding + "\n[Tuning]\nNote 69 = 6900\n");
-    for (const std::string& path : {damaged, huge, hugeScl, hugeTun}) {
+    // A scale file that would load but for its keyboard map's size: the map
+    // is the one refused.
+    const std::string mapped = sources / "mapped.scl";
+    writeText(mapped, scl("Mapped", 5));
+    const std::string hugeKbm = sources / "mapped.kbm";
+    writeText(hugeKbm, "!" + padding + "\n0\n0\n127\n60\n69\n440.0\n5\n");
+    const std::pair<std::string, std::string> refusals[] = {
+        {damaged, damaged}, {huge, huge}, {hugeScl, hugeScl}, {hugeTun, hugeTun}, {mapped, hugeKbm}};
+    for (const auto& [path, named] : refusals) {
         const std::vector<std::string> before = names();
         post(*plug, makeInsertFilesRecord(*plug, {path}, 0));
-        EXPECT_EQ(names(), before);
+        EXPECT_EQ(names(), before) << path;
         const auto alerts = Alerts::getInstance().takeAll();
-        ASSERT_EQ(alerts.size(), 1u);
-        EXPECT_NE(alerts[0].message.find(path), std::string::npos);
+        ASSERT_EQ(alerts.size(), 1u) << path;
+        EXPECT_NE(alerts[0].message.find(named), std::string::npos) << alerts[0].message;
     }
 }
 

@@ -3,6 +3,7 @@
 // built from a preset folder tree with a link loop.
 #include "tests/master/editor/ScaleList/ScaleListFixture.h"
 #include "master/editor/ScaleList/ScaleListArea.h"
+#include "master/editor/ScaleInfo/KbmFiles.h"
 #include "Libraries/UI/Widgets/Base/TextLabelSlot.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
@@ -410,6 +411,9 @@ TEST_F(ScaleListView, KeyboardMapsApplyToEverySelectedScaleOrToNone)
     fs::create_directories(folder);
     std::ofstream(folder / "five.kbm") << "! five.kbm\n5\n0\n127\n60\n69\n440.0\n12\n0\n2\n4\n7\n9\n";
     std::ofstream(folder / "broken.kbm") << "! broken.kbm\n5\n0\n";
+    // A good map but for its size.
+    std::ofstream(folder / "big.kbm") << "! big.kbm\n5\n0\n127\n60\n69\n440.0\n12\n0\n2\n4\n7\n9\n!"
+                                      << std::string(kMaxKbmBytes, ' ') << "\n";
     auto mapSize = [&](int scale) {
         ScaleHandle& handle = plug->scaleAt(scale);
         std::lock_guard<Scale> lock(*handle);
@@ -418,10 +422,12 @@ TEST_F(ScaleListView, KeyboardMapsApplyToEverySelectedScaleOrToNone)
     list->rebuild(false, true);
     list->selectOnly(1);
     list->setRowSelected(3, true);
-    list->loadKbmForSelection((folder / "broken.kbm").string());
-    plug->waitUntilIdle();
-    EXPECT_EQ(mapSize(1), 12);
-    ASSERT_EQ(Alerts::getInstance().takeAll().size(), 1u);
+    for (const char* refused : {"broken.kbm", "big.kbm"}) {
+        list->loadKbmForSelection((folder / refused).string());
+        plug->waitUntilIdle();
+        EXPECT_EQ(mapSize(1), 12) << refused;
+        EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u) << refused;
+    }
     list->loadKbmForSelection((folder / "five.kbm").string());
     plug->waitUntilIdle();
     EXPECT_EQ(mapSize(1), 5);
