@@ -7,6 +7,8 @@
 #include <cmath>
 #include <fstream>
 #include <istream>
+#include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -23,9 +25,17 @@ bool readInt(const char* text, long low, long high, int& value)
 
 bool readKbmFile(const std::string& path, KbmMapping& map, int stepCount)
 {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || size_t(info.st_size) > kMaxKbmFileBytes)
+        return false;
     std::ifstream file(path, std::ios::binary);
     if (!file) return false;
-    return readKbmStream(file, map, stepCount);
+    // Read whole, then checked again: the file may have grown since stat.
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    if (bytes.str().size() > kMaxKbmFileBytes) return false;
+    std::istringstream text(bytes.str());
+    return readKbmStream(text, map, stepCount);
 }
 
 bool readKbmStream(std::istream& file, KbmMapping& map, int stepCount)

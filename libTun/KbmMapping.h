@@ -1,6 +1,7 @@
 #pragma once
 // A keyboard map read on its own from a Scala .kbm file, to apply to a
 // scale with a given number of steps per period.
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -17,7 +18,12 @@ struct KbmMapping {
     std::vector<int> mapping;
 };
 
-// Strict reader: any value outside its range, a whitespace-only line, a
+// A real map is a few hundred bytes; a file larger than this is refused
+// unread, so that a large file (or a device) named .kbm takes no memory.
+inline constexpr size_t kMaxKbmFileBytes = 64 * 1024;
+
+// Strict reader: the file must be a regular file of at most kMaxKbmFileBytes;
+// any value outside its range, a whitespace-only line, a
 // file ending before the seven header values or a map without any mapped key
 // makes it return false. A reference note on an unmapped key moves down to
 // the nearest mapped key (from below key 0 on from the top of the map's

@@ -50,7 +50,7 @@ DragKind keyboardDragKind(CDragContainer* drag, Plug& plug)
 EDLEntryList kbmFileRecords(const std::string& path, const KeyMenuScale& scale)
 {
     auto map = std::make_unique<KbmMapping>();
-    if (!readKbmMapping(path, *map, scale.keys.steps)) {
+    if (!readKbmFile(path, *map, scale.keys.steps)) {
         Alerts::post("Orvix Rareri", "Error reading kbm file.");
         return {};
     }

@@ -38,19 +38,6 @@ std::string baseName(const std::string& path)
 
 void alert(const std::string& message) { Alerts::post(kTitle, message.c_str()); }
 
-// The file's bytes when it is a regular file of at most kMaxKbmBytes.
-bool readSmallFile(const std::string& path, std::string& text)
-{
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || size_t(info.st_size) > kMaxKbmBytes) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    text = bytes.str();
-    return text.size() <= kMaxKbmBytes;
-}
-
 // The title a preset file is listed by: its name without the extension.
 std::string presetTitle(const std::string& fileName) { return fileName.substr(0, fileName.size() - 4); }
 
@@ -91,14 +78,6 @@ std::string withSlash(std::string folder)
 }
 
 }  // namespace
-
-bool readKbmMapping(const std::string& path, KbmMapping& map, int stepCount)
-{
-    std::string text;
-    if (!readSmallFile(path, text)) return false;
-    std::istringstream in(text);
-    return readKbmStream(in, map, stepCount);
-}
 
 std::string mappingsDialogFolder(const std::string& mappingsFolder)
 {
@@ -191,7 +170,7 @@ bool KbmFiles::import(const std::string& path, int index)
         clearAutoMap = holdsAutoMapping(*handle);
         linked = handle->tonicLinked;
     }
-    if (!readKbmMapping(path, *map, steps)) {
+    if (!readKbmFile(path, *map, steps)) {
         alert(baseName(path) + " : Error reading kbm file.");
         return false;
     }

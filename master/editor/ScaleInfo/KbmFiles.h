@@ -3,7 +3,7 @@
 // (import, export, linear export and the mapping presets of the preset
 // folder's "Mappings" sub-folder) and the import itself. A .kbm file is
 // outside input: it is read only when it is a regular file of at most
-// kMaxKbmBytes, and one that cannot be read changes nothing and names itself
+// kMaxKbmFileBytes (readKbmFile), and one that cannot be read changes nothing and names itself
 // in the alert.
 //
 // Threads: UI thread.
@@ -22,13 +22,6 @@ struct KbmMapping;
 namespace rareri {
 
 class Plug;
-
-inline constexpr size_t kMaxKbmBytes = 64 * 1024;
-
-// The keyboard map at path for a scale of stepCount steps per period: false
-// when the file is not a regular file of at most kMaxKbmBytes or not a
-// readable map. The editor reads every .kbm file it imports on its own so.
-bool readKbmMapping(const std::string& path, KbmMapping& map, int stepCount);
 
 // The folder every keyboard-map dialog of the editors starts in (ends with
 // '/'): mappingsFolder until a .kbm file was chosen in one of them, then that

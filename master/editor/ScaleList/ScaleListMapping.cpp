@@ -102,7 +102,7 @@ void ScaleList::loadKbmForSelection(const std::string& path)
         ScaleHandle& scale = plug.scaleAt(row);
         std::lock_guard<Scale> lock(*scale);
         auto map = std::make_unique<KbmMapping>();
-        if (!pathWithinLimits(path) || !readKbmMapping(path, *map, scale->definition.octsize)) {
+        if (!pathWithinLimits(path) || !readKbmFile(path, *map, scale->definition.octsize)) {
             Alerts::post("Orvix Rareri", "Error reading kbm file.");
             return;
         }

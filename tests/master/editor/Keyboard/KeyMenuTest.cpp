@@ -144,7 +144,7 @@ TEST(KeyMenu, ADroppedKeyboardMapLargerThanOneCanBeIsRefused)
     const std::string map = "! three.kbm\n3\n0\n127\n62\n69\n440.0\n12\n0\n1\nx\n";
     const std::string good = (folder / "good.kbm").string(), big = (folder / "big.kbm").string();
     std::ofstream(good) << map;
-    std::ofstream(big) << map << "!" << std::string(kMaxKbmBytes, ' ') << "\n";
+    std::ofstream(big) << map << "!" << std::string(kMaxKbmFileBytes, ' ') << "\n";
     EXPECT_FALSE(kbmFileRecords(good, twelveTone()).empty());
     EXPECT_TRUE(Alerts::getInstance().takeAll().empty());
     EXPECT_TRUE(kbmFileRecords(big, twelveTone()).empty());

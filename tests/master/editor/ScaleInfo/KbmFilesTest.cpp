@@ -196,7 +196,7 @@ TEST_F(KbmFixture, RefusedFilesNameThemselvesAndChangeNothing)
     std::filesystem::create_directories(files);
     TemporaryHome::writeFile(files + "/damaged.kbm", "12\n0\n127\nsixty\n");
     std::string big = kValidKbm;
-    big.append(kMaxKbmBytes, '!');
+    big.append(kMaxKbmFileBytes, '!');
     TemporaryHome::writeFile(files + "/big.kbm", big + "\n");
     TemporaryHome::writeFile(files + "/map.txt", kValidKbm);
     struct Case {

@@ -413,7 +413,7 @@ TEST_F(ScaleListView, KeyboardMapsApplyToEverySelectedScaleOrToNone)
     std::ofstream(folder / "broken.kbm") << "! broken.kbm\n5\n0\n";
     // A good map but for its size.
     std::ofstream(folder / "big.kbm") << "! big.kbm\n5\n0\n127\n60\n69\n440.0\n12\n0\n2\n4\n7\n9\n!"
-                                      << std::string(kMaxKbmBytes, ' ') << "\n";
+                                      << std::string(kMaxKbmFileBytes, ' ') << "\n";
     auto mapSize = [&](int scale) {
         ScaleHandle& handle = plug->scaleAt(scale);
         std::lock_guard<Scale> lock(*handle);
