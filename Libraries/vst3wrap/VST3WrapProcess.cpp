@@ -63,6 +63,7 @@ tresult VST3Wrap::process(ProcessData& data)
     }
     if (data.processContext) updateTimeInfo(*data.processContext);
     applyParameterChanges(data.inputParameterChanges);
+    effect->setComingBlockFrames(data.numSamples);
     if (data.inputEvents) passInputEvents(data.inputEvents);
     offline.store(data.processMode == kOffline, std::memory_order_relaxed);
     if (haveBuses) processAudio(data, cIn);

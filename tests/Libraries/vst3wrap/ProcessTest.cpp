@@ -38,8 +38,10 @@ TEST_F(WrapTest, InputNotesBecomeMidiEventsWithTruncatedDetuneAndVelocity)
     effect().received.clear();
     // Keys outside 0..127 name no MIDI key: dropped, not played as key 0.
     host::EventList in = listOf({off, noteOn(128, 1, 0), noteOn(-1, 1, 0), noteOn(61, 1, 0)});
-    run(64, &in);
+    run(48, &in);
     ASSERT_EQ(effect().received.size(), 2u);  // two processEvents calls, in order
+    // The events come before their block's audio: its length is told first.
+    EXPECT_EQ(effect().received[0].blockFrames, 48);
     EXPECT_EQ(effect().received[0].bytes[0], 0x82);
     EXPECT_EQ(effect().received[0].detune, -3);
     EXPECT_EQ(effect().received[1].bytes[1], 61);

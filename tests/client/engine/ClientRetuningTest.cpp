@@ -1329,7 +1329,8 @@ TEST_F(Retuning, MpeNoteBendFollowsTheNoteUnlessANewerBendComes)
 
 // On a block's last frame a note-on's following bend, and a member
 // channel's wheel bend, stay on that frame: a host takes no event at the
-// block's length.
+// block's length. The block is the one the events come with, shorter than
+// the last one run (the adapter tells its length before its events).
 TEST_F(Retuning, MpeBendsOnABlocksLastFrameStayInTheBlock)
 {
     set(kRetuningMethod, kMethodMidiPB);
@@ -1340,14 +1341,18 @@ TEST_F(Retuning, MpeBendsOnABlocksLastFrameStayInTheBlock)
     applySettings();
     master.detune(60, 20.0);
     retune();
-    constexpr int kFrames = 64;  // the fixture's block
+    block(512);
+    take();
+    constexpr int kFrames = 100;
     const unsigned char messages[][3] = {{0x92, 60, 100}, {0xE2, 0, 0x50}};
     for (const auto& m : messages) {
         SCOPED_TRACE(testing::Message() << "status " << static_cast<int>(m[0]));
+        plug.setComingBlockFrames(kFrames);
         midi(m[0], m[1], m[2], kFrames - 1);
         const auto out = take();
         ASSERT_FALSE(out.empty());
-        for (const SentEvent& e : out) EXPECT_LT(e.delta, kFrames);
+        EXPECT_EQ(out.back().status(), 0xE2);  // the bend that follows
+        for (const SentEvent& e : out) EXPECT_EQ(e.delta, kFrames - 1);
     }
     midi(0x82, 60, 0);
 }
