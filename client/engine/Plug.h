@@ -250,6 +250,9 @@ private:
     void followMasterPresence(const std::unique_lock<std::recursive_mutex>& dumps);
     // Continuous-retune and glide bends, at most once per throttle slot.
     void stepBends(bool dumped, std::int64_t slot, double seconds, int delta);
+    // The furthest a note's time can lie after the clock of the work that
+    // follows its events: one block, or one step of the timed worker.
+    double noteLeadSeconds() const;
     // delta: the frame its note-offs and bends go out at.
     void resetOnModeChange(VstEventList& out, bool force, int delta);
     // The block's last frame: work between blocks goes after the block's notes.

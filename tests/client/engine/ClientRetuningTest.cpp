@@ -607,6 +607,40 @@ TEST_F(Retuning, OfflineMonoHandBackGlidesOnHostTime)
     midi(0x80, 60, 0);
 }
 
+// Offline, a host loop that takes host time back before a running glide's
+// start ends the glide: the held note bends to its own pitch, not held at the
+// glide's start until host time comes round again.
+TEST_F(Retuning, OfflineGlideEndsWhenHostTimeGoesBack)
+{
+    set(kRetuningMethod, kMethodMidiPB);
+    set(kVoiceMode, kVoiceModeMono);
+    set(kForceMono, 0);
+    set(kChanLo, 0);
+    set(kInstPBUpRange, 12);
+    set(kInstPBDownRange, 12);
+    set(kGlideTriggerMode, kGlideLegato);
+    set(kGlideTime, 1.0f);
+    set(kPBThrottle, 1);
+    ClientHost::processLevel = kVstProcessLevelOffline;
+    ClientHost::time.samplePos = 10 * 48000;
+    plug.updateOfflineMode();
+    applySettings();
+    midi(0x90, 60, 100);
+    midi(0x90, 64, 100);  // glides up from 60 over 1 s
+    block();
+    take();
+    ClientHost::time.samplePos = 2 * 48000;
+    int lastBend = -1;
+    for (int i = 0; i < 4; ++i) {
+        block();
+        for (const SentEvent& e : take())
+            if (e.status() == 0xE0) lastBend = e.bend();
+    }
+    EXPECT_EQ(lastBend, 8192);
+    midi(0x80, 64, 0);
+    midi(0x80, 60, 0);
+}
+
 namespace {
 
 // Legato glides of 1 s over bend ranges of 12, on the fixture's clock.
