@@ -96,8 +96,8 @@ TEST_F(WrapTest, OutputEventsConvertedAndKeptUntilAListIsGiven)
 TEST_F(WrapTest, OutputControllersKeepTheirFrameBetweenTheirNotes)
 {
     setup();
-    const int statuses[][3] = {{0x80, 60, 0}, {0xE1, 0x00, 0x50}, {0x91, 62, 100}, {0xB1, 7, 90}, {0xC1, 5, 0},
-                               {0xD1, 40, 0}};
+    const int statuses[][3] = {{0x80, 60, 0}, {0xE1, 0x00, 0x50}, {0x91, 62, 100},
+                               {0xB1, 7, 90}, {0xC1, 5, 0},       {0xD1, 40, 0}};
     for (const auto& bytes : statuses) {
         VstMidiEvent m{};
         m.type = kVstMidiType;
