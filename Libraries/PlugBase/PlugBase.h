@@ -201,6 +201,10 @@ public:
     virtual void setThreadRunning(bool /*running*/) {}
 
     virtual void setWrapperFlag(bool state);
+    // The length of the block whose events come next, told by the adapter
+    // before it passes them (audio thread): the events of a block arrive
+    // before its processing call.
+    virtual void setComingBlockFrames(int32_t /*frames*/) {}
     // Called after parameters or state changed; full asks for a complete
     // refresh (program change, A/B load, resume, state load, first set of a
     // parameter), otherwise a single change or a sample-rate change.

@@ -63,6 +63,7 @@ tresult VST3Wrap::process(ProcessData& data)
     }
     if (data.processContext) updateTimeInfo(*data.processContext);
     applyParameterChanges(data.inputParameterChanges);
+    effect->setComingBlockFrames(data.numSamples);
     if (data.inputEvents) passInputEvents(data.inputEvents);
     offline.store(data.processMode == kOffline, std::memory_order_relaxed);
     if (haveBuses) processAudio(data, cIn);
@@ -295,6 +296,9 @@ void VST3Wrap::sendOutputEvents(IEventList* list)
             e.type = Event::kPolyPressureEvent;
             e.polyPressure = {channel, int16(d1), d2 / 127.0f, -1};
         } else {
+            // Bends and controllers keep their frame too: a bend sent with a
+            // note must reach the host in order with it, not at frame 0.
+            e.sampleOffset = m.deltaFrames;
             e.type = Event::kLegacyMIDICCOutEvent;
             LegacyMIDICCOutEvent& cc = e.midiCCOut;
             cc.channel = int8(channel);

@@ -57,6 +57,7 @@ public:
 
     // ---- Host interface -------------------------------------------------------
     int32_t processEvents(VstEvents* events) override;
+    void setComingBlockFrames(int32_t frames) override { comingBlockFrames.store(frames, std::memory_order_relaxed); }
     void processFloat(float** inputs, float** outputs, int32_t frames, double accumulate) override;
     void processDouble(double** inputs, double** outputs, int32_t frames, double accumulate) override;
     void setParameter(int32_t index, float normalised) override;
@@ -249,13 +250,20 @@ private:
     void followMasterPresence(const std::unique_lock<std::recursive_mutex>& dumps);
     // Continuous-retune and glide bends, at most once per throttle slot.
     void stepBends(bool dumped, std::int64_t slot, double seconds, int delta);
+    // The furthest a note's time can lie after the clock of the work that
+    // follows its events: one block, or one step of the timed worker.
+    double noteLeadSeconds() const;
     // delta: the frame its note-offs and bends go out at.
     void resetOnModeChange(VstEventList& out, bool force, int delta);
     // The block's last frame: work between blocks goes after the block's notes.
     int lastBlockFrame() const { return std::max(0, blockFrames - 1); }
-    // The frame after delta, held to the block's last frame (events come
-    // before their block's audio call: the length known is the last block's).
-    int frameAfter(int delta) const { return std::max(delta, std::min(delta + 1, lastBlockFrame())); }
+    // The frame after delta, held to the last frame of the events' block: the
+    // length the adapter told, else the last block's.
+    int frameAfter(int delta) const
+    {
+        const int32_t coming = comingBlockFrames.load(std::memory_order_relaxed);
+        return std::max(delta, std::min(delta + 1, coming > 0 ? coming - 1 : lastBlockFrame()));
+    }
     void releaseAllSounding(VstEventList& out, int delta);
     void handlePanicRequest();
     void pollNotifyKeys();
@@ -344,6 +352,9 @@ private:
     int loadedVersionNumber = kClientVersion;
     float lastSendDump = 0.0f;
     int32_t blockFrames = 0;
+    // The length of the block whose events come next (0: not told); told on
+    // the audio thread, apart from the block work the timed worker runs.
+    std::atomic<int32_t> comingBlockFrames{0};
     bool eventsDumped = false;  // a tuning change taken before this block's events sent a dump
     bool applierRunning = false;
     bool changedMark = false;  // voice settings changed since the last reset

@@ -90,8 +90,14 @@ void Plug::stepBends(bool dumped, std::int64_t slot, double seconds, int delta)
         if (!sameSlot && continuousMirror.load()) sendContinuousBends(delta);
         continuousPending = sameSlot;
     }
-    voices.advanceClock(seconds);
+    voices.advanceClock(seconds, noteLeadSeconds());
     if (!sameSlot) sendGlideBends(delta);
+}
+
+double Plug::noteLeadSeconds() const
+{
+    const double rate = getSampleRate() > 0.0f ? getSampleRate() : 44100.0;
+    return std::max(static_cast<double>(blockFrames) / rate, getPeriod() / 1000.0);
 }
 
 void Plug::releaseAllSounding(VstEventList& out, int delta)

@@ -348,15 +348,19 @@ void VoiceManager::applyPendingGlide()
     for (Channel& c : channels) apply(c.glide);
 }
 
-void VoiceManager::advanceClock(double now)
+void VoiceManager::advanceClock(double now, double maxLead)
 {
     applyPendingGlide();
     // A note later in the block than the block's clock starts its glide
-    // after now (and a host loop moves the clock back): until the clock
-    // reaches its start the glide stands at its start, not at a negative
-    // time that a fractional curve exponent cannot raise.
-    auto tick = [now](GlideState& g) {
-        if (g.gliding) g.elapsed = std::max(0.0, now - g.startTime);
+    // after now: until the clock reaches its start the glide stands at its
+    // start, not at a negative time that a fractional curve exponent cannot
+    // raise. A start further ahead than a block can lead was left behind by a
+    // clock that went back: that glide is over, not held at its start until
+    // the clock comes round again.
+    auto tick = [now, maxLead](GlideState& g) {
+        if (!g.gliding) return;
+        const double elapsed = now - g.startTime;
+        g.elapsed = elapsed < -maxLead ? g.effectiveTime() : std::max(0.0, elapsed);
     };
     tick(sharedGlide);
     for (Channel& c : channels) tick(c.glide);

@@ -61,7 +61,10 @@ public:
     double channelBend(int channel, bool includeGlide);
 
     void setGlide(bool always, double seconds, double curve, double scaling);
-    void advanceClock(double now);
+    // Moves the glides to the clock now. A glide may start up to maxLead
+    // seconds after now (a note later in the block than the block's clock);
+    // one further ahead means the clock went back (a host loop), and it ends.
+    void advanceClock(double now, double maxLead);
     bool isGliding(int channel) const;
     bool isKeySounding(int key, int channel) const;
     void reset();

@@ -38,8 +38,10 @@ TEST_F(WrapTest, InputNotesBecomeMidiEventsWithTruncatedDetuneAndVelocity)
     effect().received.clear();
     // Keys outside 0..127 name no MIDI key: dropped, not played as key 0.
     host::EventList in = listOf({off, noteOn(128, 1, 0), noteOn(-1, 1, 0), noteOn(61, 1, 0)});
-    run(64, &in);
+    run(48, &in);
     ASSERT_EQ(effect().received.size(), 2u);  // two processEvents calls, in order
+    // The events come before their block's audio: its length is told first.
+    EXPECT_EQ(effect().received[0].blockFrames, 48);
     EXPECT_EQ(effect().received[0].bytes[0], 0x82);
     EXPECT_EQ(effect().received[0].detune, -3);
     EXPECT_EQ(effect().received[1].bytes[1], 61);
@@ -87,6 +89,34 @@ TEST_F(WrapTest, OutputEventsConvertedAndKeptUntilAListIsGiven)
     host::EventList next;
     run(64, nullptr, &next);
     EXPECT_TRUE(next.events.empty());
+}
+
+// Bends, controllers, pressure and program changes keep their frame like the
+// notes around them, so the host sees them in the order the effect sent them.
+TEST_F(WrapTest, OutputControllersKeepTheirFrameBetweenTheirNotes)
+{
+    setup();
+    const int statuses[][3] = {{0x80, 60, 0}, {0xE1, 0x00, 0x50}, {0x91, 62, 100},
+                               {0xB1, 7, 90}, {0xC1, 5, 0},       {0xD1, 40, 0}};
+    for (const auto& bytes : statuses) {
+        VstMidiEvent m{};
+        m.type = kVstMidiType;
+        m.byteSize = sizeof m;
+        m.deltaFrames = 40;
+        for (int i = 0; i < 3; ++i) m.midiData[i] = char(bytes[i]);
+        sendFromEffect(effect(), reinterpret_cast<VstEvent*>(&m));
+    }
+    host::EventList out;
+    run(64, nullptr, &out);
+    ASSERT_EQ(out.events.size(), 6u);
+    const Event* e = out.events.data();
+    EXPECT_EQ(e[0].type, Event::kNoteOffEvent);
+    EXPECT_EQ(e[1].midiCCOut.controlNumber, 129);
+    EXPECT_EQ(e[2].type, Event::kNoteOnEvent);
+    EXPECT_EQ(e[3].midiCCOut.controlNumber, 7);
+    EXPECT_EQ(e[4].midiCCOut.controlNumber, 130);
+    EXPECT_EQ(e[5].midiCCOut.controlNumber, 128);
+    for (const Event& ev : out.events) EXPECT_EQ(ev.sampleOffset, 40) << ev.type;
 }
 
 // A note the effect sends on a key outside 0..127 never reaches the host;

@@ -98,6 +98,7 @@ int32_t TestEffect::processEvents(VstEvents* events)
         Received r{};
         r.type = ev->type;
         r.reserved = events->reserved;
+        r.blockFrames = comingFrames;
         r.deltaFrames = ev->deltaFrames;
         if (ev->type == kVstSysExType) {
             auto* s = reinterpret_cast<VstMidiSysexEvent*>(ev);

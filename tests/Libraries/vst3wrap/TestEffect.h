@@ -36,6 +36,7 @@ public:
         int32_t deltaFrames;
         int32_t noteLength;
         intptr_t reserved;  // of the VstEvents block
+        int32_t blockFrames;  // the coming block's length told before the event
         int32_t sysexSize;
         uint8_t sysex[8];
     };
@@ -46,6 +47,7 @@ public:
     ~TestEffect() override;
 
     int32_t processEvents(VstEvents* events) override;
+    void setComingBlockFrames(int32_t frames) override { comingFrames = frames; }
     int32_t canDo(char* text) override;
     intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
     void processFloat(float** inputs, float** outputs, int32_t frames, double accumulate) override;
@@ -65,6 +67,7 @@ public:
     std::atomic<int> suspends{0}, resumes{0};
     std::atomic<bool> nullChannelSeen{false};
     int32_t lastFrames = 0;
+    int32_t comingFrames = 0;
     std::vector<ChannelName> channelNamesGiven;
     float lastOutput[2] = {};
 

@@ -607,6 +607,40 @@ TEST_F(Retuning, OfflineMonoHandBackGlidesOnHostTime)
     midi(0x80, 60, 0);
 }
 
+// Offline, a host loop that takes host time back before a running glide's
+// start ends the glide: the held note bends to its own pitch, not held at the
+// glide's start until host time comes round again.
+TEST_F(Retuning, OfflineGlideEndsWhenHostTimeGoesBack)
+{
+    set(kRetuningMethod, kMethodMidiPB);
+    set(kVoiceMode, kVoiceModeMono);
+    set(kForceMono, 0);
+    set(kChanLo, 0);
+    set(kInstPBUpRange, 12);
+    set(kInstPBDownRange, 12);
+    set(kGlideTriggerMode, kGlideLegato);
+    set(kGlideTime, 1.0f);
+    set(kPBThrottle, 1);
+    ClientHost::processLevel = kVstProcessLevelOffline;
+    ClientHost::time.samplePos = 10 * 48000;
+    plug.updateOfflineMode();
+    applySettings();
+    midi(0x90, 60, 100);
+    midi(0x90, 64, 100);  // glides up from 60 over 1 s
+    block();
+    take();
+    ClientHost::time.samplePos = 2 * 48000;
+    int lastBend = -1;
+    for (int i = 0; i < 4; ++i) {
+        block();
+        for (const SentEvent& e : take())
+            if (e.status() == 0xE0) lastBend = e.bend();
+    }
+    EXPECT_EQ(lastBend, 8192);
+    midi(0x80, 64, 0);
+    midi(0x80, 60, 0);
+}
+
 namespace {
 
 // Legato glides of 1 s over bend ranges of 12, on the fixture's clock.
@@ -1329,7 +1363,8 @@ TEST_F(Retuning, MpeNoteBendFollowsTheNoteUnlessANewerBendComes)
 
 // On a block's last frame a note-on's following bend, and a member
 // channel's wheel bend, stay on that frame: a host takes no event at the
-// block's length.
+// block's length. The block is the one the events come with, shorter than
+// the last one run (the adapter tells its length before its events).
 TEST_F(Retuning, MpeBendsOnABlocksLastFrameStayInTheBlock)
 {
     set(kRetuningMethod, kMethodMidiPB);
@@ -1340,14 +1375,18 @@ TEST_F(Retuning, MpeBendsOnABlocksLastFrameStayInTheBlock)
     applySettings();
     master.detune(60, 20.0);
     retune();
-    constexpr int kFrames = 64;  // the fixture's block
+    block(512);
+    take();
+    constexpr int kFrames = 100;
     const unsigned char messages[][3] = {{0x92, 60, 100}, {0xE2, 0, 0x50}};
     for (const auto& m : messages) {
         SCOPED_TRACE(testing::Message() << "status " << static_cast<int>(m[0]));
+        plug.setComingBlockFrames(kFrames);
         midi(m[0], m[1], m[2], kFrames - 1);
         const auto out = take();
         ASSERT_FALSE(out.empty());
-        for (const SentEvent& e : out) EXPECT_LT(e.delta, kFrames);
+        EXPECT_EQ(out.back().status(), 0xE2);  // the bend that follows
+        for (const SentEvent& e : out) EXPECT_EQ(e.delta, kFrames - 1);
     }
     midi(0x82, 60, 0);
 }
