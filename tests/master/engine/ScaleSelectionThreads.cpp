@@ -139,8 +139,8 @@ TEST_F(ScaleSelection, AListChangeMovesTheParametersWithTheSelection)
              post(p, copyOf(p, 1, "C (copy)", 2));
          },
          1, 1, "C/C"},
-        {"a carried scale before a value past the list", 5.0f, 0.0f, "C/A", [&](Plug& p) { post(p, copyOf(p, 0, "D", 0)); },
-         3, 1, "C/A"},
+        {"a carried scale before a value past the list", 5.0f, 0.0f, "C/A",
+         [&](Plug& p) { post(p, copyOf(p, 0, "D", 0)); }, 3, 1, "C/A"},
         {"a default scale before a value past the list", 5.0f, 0.0f, "C/A",
          [](Plug& p) {
              auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
