@@ -310,8 +310,6 @@ public:
     // thread (no undo step: the selection is the edit).
     void noteSelectionToFollow(int32_t parameter, int index);
     void followSelection(int32_t parameter);
-    // The scale index the parameter's value names, within the list.
-    int namedScale(int32_t parameter);
     // The index the parameter pass last selected, within the list as it is
     // now (a shorter list names its last scale for it, as for the value).
     int lastNamed(const std::atomic<int>& last);
@@ -475,7 +473,8 @@ public:
     std::vector<uint8_t> heldNotes;
     std::array<std::atomic<int>, kMaxStepsPerPeriod + 1> heldStepCounts{};
     // The parameter actions' memory: one run at a time, the Scale and Morph
-    // Scale indexes last selected through them, the last dump trigger value.
+    // Scale parameter values (rounded, not clamped to the list) last taken,
+    // the last dump trigger value.
     std::atomic<bool> stateChangeBusy{false};
     std::atomic<int> lastScaleParameter{0};
     std::atomic<int> lastMorphParameter{0};

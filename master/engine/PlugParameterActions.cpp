@@ -212,16 +212,19 @@ void Plug::parametersChanged(bool /*full*/)
             if (own == waiting) {
                 // The parameter has taken the selection.
                 following.compare_exchange_strong(waiting, -1);
-                last.store(b);
+                last.store(own);
                 return;
             }
             // Still the value from before the selection: it follows it soon.
-            if (b == lastNamed(last)) return;
+            if (own == last.load()) return;
             // The host moved the parameter since: its value wins.
             following.compare_exchange_strong(waiting, -1);
         }
-        if (b == current && current == lastNamed(last)) return;
-        last.store(b);
+        const bool selected = b == current && current == lastNamed(last);
+        // Also a value that clamps to the same scale: a later list change
+        // must not take it for a move by the host.
+        last.store(own);
+        if (selected) return;
         auto entry = std::make_unique<ScaleEDLEntry>(b, whichScale, false);
         entry->update = false;
         entry->updateAdjusters = true;
@@ -234,11 +237,6 @@ void Plug::parametersChanged(bool /*full*/)
     if (dump == 1.0f && lastDumpParameter != 1.0f) postEntry(makePlainEntry(kEDLDumpRequest));
     lastDumpParameter = dump;
     stateChangeBusy.store(false);
-}
-
-int Plug::namedScale(int32_t parameter)
-{
-    return std::max(0, std::min(nearest(getPlain(parameter)), scaleCount() - 1));
 }
 
 int Plug::lastNamed(const std::atomic<int>& last) { return std::max(0, std::min(last.load(), scaleCount() - 1)); }
@@ -258,14 +256,17 @@ void Plug::followSelection(int32_t parameter)
     if (index < 0) return;
     // The parameter's own value, not the one clamped to the list: after a
     // removal the old value may clamp to the new index without naming it.
-    if (index >= scaleCount() || nearest(getPlain(parameter)) == index) {
+    const int own = nearest(getPlain(parameter));
+    if (index >= scaleCount() || own == index) {
         following.compare_exchange_strong(index, -1);
         return;
     }
     // The host moved the parameter after the selection: the parameter pass
-    // gives the host's value precedence and drops the selection.
+    // gives the host's value precedence and drops the selection. Compared
+    // unclamped: a value past the list is still the one the pass last saw
+    // after the list grew under it.
     const std::atomic<int>& last = parameter == kParamScale ? lastScaleParameter : lastMorphParameter;
-    if (namedScale(parameter) != lastNamed(last)) return;
+    if (own != last.load()) return;
     // The parameter pass this starts finds the selection taken.
     setValueWithGesture(parameter, true, toNormalised(parameter, static_cast<float>(index)));
 }

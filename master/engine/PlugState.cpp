@@ -253,8 +253,9 @@ void Plug::loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded)
                                ? stored
                                : std::clamp(static_cast<int>(std::lround(getPlain(parameter))), 0, last);
         index.store(chosen);
-        seen.store(chosen);
         if (stored >= 0) PlugBaseEDL::setParameter(parameter, toNormalised(parameter, static_cast<float>(chosen)));
+        // The value itself: one past the list is taken, not a move by the host.
+        seen.store(static_cast<int>(std::lround(getPlain(parameter))));
     };
     // A selection waiting for its parameter belongs to the replaced state.
     for (std::atomic<int>& following : selectionToFollow) following.store(-1);

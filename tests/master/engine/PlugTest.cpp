@@ -30,6 +30,30 @@ protected:
 
 std::unique_ptr<Plug> makePlug() { return std::make_unique<Plug>(nullptr); }
 
+Scale& scale0(Plug& plug) { return *plug.scaleAt(0); }
+
+// The tuning as published now.
+std::array<double, kNumKeys> publishNow(Plug& plug)
+{
+    plug.requestTuningUpdate(false, -2, -1, -1, false);
+    post(plug, makePlainEntry(kEDLForcedPublishRequest));
+    return publishedTable(plug);
+}
+
+// Scale 0 gets a Randomise macro, set off zero: its random amounts are heard.
+void addRandomiseOffZero(Plug& plug)
+{
+    auto randomise = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, 0, 0);
+    randomise->type = kMacroTypeRandomise;
+    post(plug, std::move(randomise));
+    {
+        EDLHold hold(plug);
+        hold.waitForExclusive();
+        scale0(plug).macros.macros[0]->randomModAmount = Ratio{9.0, 8.0};
+    }
+    plug.setParameter(kScaleMacroParamOffset, 0.75f);
+}
+
 // ---- A new instance ----
 
 TEST_F(PlugTest, NewInstanceHoldsOneScaleAndAnswersTheFallback)
@@ -361,8 +385,6 @@ TEST_P(AlreadyApplied, IsStoredForUndoAndChangesNothing)
     post(*plug, std::make_unique<EDLEntry>(kEDLRedo, false));
     EXPECT_DOUBLE_EQ(c.read(*plug), c.edited);
 }
-
-Scale& scale0(Plug& plug) { return *plug.scaleAt(0); }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, AlreadyApplied,
@@ -729,21 +751,8 @@ TEST_F(PlugTest, InsertFilesSkipsAnUnreadableSource)
 TEST_F(PlugTest, LoadReadsAFileAndUndoPutsTheOldScaleBack)
 {
     auto plug = makePlug();
-    auto randomise = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, 0, 0);
-    randomise->type = kMacroTypeRandomise;
-    post(*plug, std::move(randomise));
-    {
-        EDLHold hold(*plug);
-        hold.waitForExclusive();
-        scale0(*plug).macros.macros[0]->randomModAmount = Ratio{9.0, 8.0};
-    }
-    plug->setParameter(kScaleMacroParamOffset, 0.75f);
-    const auto publish = [&] {
-        plug->requestTuningUpdate(false, -2, -1, -1, false);
-        post(*plug, makePlainEntry(kEDLForcedPublishRequest));
-        return publishedTable(*plug);
-    };
-    const auto heard = publish();
+    addRandomiseOffZero(*plug);
+    const auto heard = publishNow(*plug);
     ASSERT_NE(heard[61], 440.0 * std::pow(2.0, -8.0 / 12.0)) << "the macro detunes the steps";
     plug->clearHistories();
     const std::string file = std::string(std::getenv("HOME")) + "/fifth.scl";
@@ -763,7 +772,7 @@ TEST_F(PlugTest, LoadReadsAFileAndUndoPutsTheOldScaleBack)
     ASSERT_EQ(stepCount(*plug, 0), 2);
     post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
     EXPECT_EQ(stepCount(*plug, 0), 12);
-    EXPECT_EQ(publish(), heard);
+    EXPECT_EQ(publishNow(*plug), heard);
     post(*plug, std::make_unique<EDLEntry>(kEDLRedo, false));
     EXPECT_EQ(stepCount(*plug, 0), 2);
 }
@@ -807,6 +816,22 @@ TEST_F(PlugTest, ResetAndItsUndoRestoreTheWholeScale)
     EXPECT_EQ(scaleName(*plug, 0), "five");
     post(*plug, std::make_unique<EDLEntry>(kEDLRedo, false));
     EXPECT_EQ(stepCount(*plug, 0), 5);
+}
+
+// The undo of a reset gives the scale back as it sounded: its Randomise macro
+// plays the random amounts it played before.
+TEST_F(PlugTest, UndoOfAResetKeepsTheRandomAmountsHeard)
+{
+    for (int32_t action : {ResetEDLEntry::kTable, ResetEDLEntry::kMapping, ResetEDLEntry::kAll}) {
+        SCOPED_TRACE(ResetEDLEntry::actionName(action));
+        auto plug = makePlug();
+        addRandomiseOffZero(*plug);
+        const auto heard = publishNow(*plug);
+        ASSERT_NE(heard[61], 440.0 * std::pow(2.0, -8.0 / 12.0)) << "the macro detunes the steps";
+        post(*plug, std::make_unique<ResetEDLEntry>(action, 0, nullptr));
+        post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+        EXPECT_EQ(publishNow(*plug), heard);
+    }
 }
 
 // A period or step edit of the reference scale reaches the editor before the
@@ -875,15 +900,10 @@ TEST_F(PlugTest, MacroListRemoveAndUndoRestoreMacrosAndValues)
 TEST_F(PlugTest, UndoOfARemovalKeepsTheDriftOfATransposeMacro)
 {
     auto plug = makePlug();
-    auto publish = [&] {
-        plug->requestTuningUpdate(false, -2, -1, -1, false);
-        post(*plug, makePlainEntry(kEDLForcedPublishRequest));
-        return publishedTable(*plug);
-    };
     auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
     insert->type = kMacroTypeTranspose;
     post(*plug, std::move(insert));
-    const auto plain = publish();
+    const auto plain = publishNow(*plug);
     {
         EDLHold hold(*plug);
         hold.waitForExclusive();
@@ -892,14 +912,14 @@ TEST_F(PlugTest, UndoOfARemovalKeepsTheDriftOfATransposeMacro)
         transpose.allowDrift = true;
         transpose.driftFactor = 1.25;  // gathered by earlier moves, now back at the middle
     }
-    const auto drifted = publish();
+    const auto drifted = publishNow(*plug);
     ASSERT_NE(drifted[60], plain[60]);
     auto remove = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kRemove, -1, 0);
     remove->indices = {0};
     post(*plug, std::move(remove));
     post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
     ASSERT_EQ(plug->macros.count(), 1);
-    EXPECT_EQ(publish(), drifted);
+    EXPECT_EQ(publishNow(*plug), drifted);
 }
 
 // Choosing "Rank 3 PB" takes the scale's values as they are (both MULTs 1,

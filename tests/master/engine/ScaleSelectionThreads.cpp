@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -104,49 +105,97 @@ TEST_F(ScaleSelection, AReorderedListMovesTheParameters)
     EXPECT_EQ(plug->morphIndex.load(), 1);
 }
 
-// A removal before the active and morph scales moves both down: their
-// parameters move with them, so a scale later added at the old position is
-// selected neither by the next parameter pass nor by a saved state.
-TEST_F(ScaleSelection, ARemovalBeforeTheSelectionMovesTheParametersDown)
+// A list change that moves the active or morph scale moves its parameter
+// with it, also from a value past the end of the list: a parameter left
+// behind names another scale once the list has grown, and the next parameter
+// pass or a saved state would select that one.
+TEST_F(ScaleSelection, AListChangeMovesTheParametersWithTheSelection)
 {
-    const char* names[] = {"A", "B", "C"};
-    for (int i = 0; i < 3; ++i) post(*plug, std::make_unique<ScaleNameEDLEntry>(i, names[i]));
-    select(2, 0);
-    select(2, 1);
-    ASSERT_EQ(named(kParamScale), 2);
-    auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
-    remove->indices = {0};
-    post(*plug, std::move(remove));
-    EXPECT_EQ(named(kParamScale), 1);
-    EXPECT_EQ(named(kParamMorphScale), 1);
-
-    // A copy of C at the end takes the position C had.
-    auto copy = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsert);
-    {
-        ScaleHandle& original = plug->scaleAt(1);
+    // A copy of scale `from` named `name`, carried into the list at `at`.
+    const auto copyOf = [](Plug& plug, int from, const char* name, int at) {
+        auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsert);
+        ScaleHandle& original = plug.scaleAt(from);
         std::lock_guard<Scale> lock(*original);
         auto scale = std::make_unique<Scale>(*original);
-        scale->definition.name += " (copy)";
-        copy->scales.push_back(std::make_unique<ScaleHandle>(scale.release()));
-    }
-    copy->indices = {2};
-    post(*plug, std::move(copy));
-    hostSets(kGlobalMacroParamOffset, 0.5f);
-    plug->idle();
-    waitForWorker(*plug);
+        scale->definition.name = name;
+        insert->scales.push_back(std::make_unique<ScaleHandle>(scale.release()));
+        insert->indices = {at};
+        return insert;
+    };
+    struct Case {
+        const char* what;
+        float scalePlain, morphPlain;  // the host's values before the change
+        const char* before;
+        std::function<void(Plug&)> change;
+        int active, morph;
+        const char* selected;
+    };
+    const Case cases[] = {
+        {"a removal before the selection, then a scale where it was", 2.0f, 2.0f, "C/C",
+         [&](Plug& p) {
+             auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+             remove->indices = {0};
+             post(p, std::move(remove));
+             post(p, copyOf(p, 1, "C (copy)", 2));
+         },
+         1, 1, "C/C"},
+        {"a carried scale before a value past the list", 5.0f, 0.0f, "C/A",
+         [&](Plug& p) { post(p, copyOf(p, 0, "D", 0)); }, 3, 1, "C/A"},
+        {"a default scale before a value past the list", 5.0f, 0.0f, "C/A",
+         [](Plug& p) {
+             auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+             insert->scale = 0;
+             post(p, std::move(insert));
+             post(p, std::make_unique<ScaleNameEDLEntry>(0, "D"));
+         },
+         0, 1, "D/A"},
+        {"a file scale before a morph value past the list", 0.0f, 5.0f, "A/C",
+         [](Plug& p) {
+             auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertFiles);
+             insert->indices = {0};
+             insert->files = {"defaultCreator"};
+             post(p, std::move(insert));
+             post(p, std::make_unique<ScaleNameEDLEntry>(0, "D"));
+         },
+         0, 3, "D/C"},
+    };
     const auto selected = [](Plug& p) {
         return scaleName(p, p.activeIndex.load()) + "/" + scaleName(p, p.morphIndex.load());
     };
-    EXPECT_EQ(selected(*plug), "C/C");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plug = std::make_unique<Plug>(nullptr);
+        removeIdleInstance(plug.get());
+        const char* names[] = {"A", "B", "C"};
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0) plug->insertNewScale(i);
+            post(*plug, std::make_unique<ScaleNameEDLEntry>(i, names[i]));
+        }
+        hostSets(kParamScale, plug->toNormalised(kParamScale, c.scalePlain));
+        hostSets(kParamMorphScale, plug->toNormalised(kParamMorphScale, c.morphPlain));
+        plug->idle();
+        waitForWorker(*plug);
+        ASSERT_EQ(selected(*plug), c.before);
+        c.change(*plug);
+        // Another parameter's change runs the next pass.
+        hostSets(kGlobalMacroParamOffset, 0.5f);
+        plug->idle();
+        waitForWorker(*plug);
+        EXPECT_EQ(selected(*plug), c.selected);
+        EXPECT_EQ(plug->activeIndex.load(), c.active);
+        EXPECT_EQ(plug->morphIndex.load(), c.morph);
+        EXPECT_EQ(named(kParamScale), c.active);
+        EXPECT_EQ(named(kParamMorphScale), c.morph);
 
-    void* data = nullptr;
-    const int32_t size = plug->getChunk(&data, false);
-    std::string state(static_cast<const char*>(data), static_cast<size_t>(size));
-    auto reopened = std::make_unique<Plug>(nullptr);
-    removeIdleInstance(reopened.get());
-    ASSERT_NE(reopened->setChunk(state.data(), size, false), 0);
-    waitForWorker(*reopened);
-    EXPECT_EQ(selected(*reopened), "C/C");
+        void* data = nullptr;
+        const int32_t size = plug->getChunk(&data, false);
+        std::string state(static_cast<const char*>(data), static_cast<size_t>(size));
+        auto reopened = std::make_unique<Plug>(nullptr);
+        removeIdleInstance(reopened.get());
+        ASSERT_NE(reopened->setChunk(state.data(), size, false), 0);
+        waitForWorker(*reopened);
+        EXPECT_EQ(selected(*reopened), c.selected);
+    }
 }
 
 // The host's passes run on its audio thread while selections arrive and the
