@@ -32,7 +32,7 @@ enum class View : uint8_t {
     learnMarks,        // the MIDI-learn marks of the controls (the scale selectors' too)
     scaleInfo,         // the scale information box (name, description, settings)
     scaleList,         // the scale list's rows
-    activeScaleShown,  // the scale list scrolls the active scale's row into view
+    activeScaleShown,  // the scale list marks the active scale's row
     macroList,         // the macro list
     macroSettings,     // the shown macro's settings, step and discrete lists, title line
     macroPrimeTable,   // the shown macro's prime table (818)

@@ -178,7 +178,7 @@ void MacroArea::refreshViews()
         std::vector<int> types;
         for (int i = 0, n = e.page.count(); i < n; ++i) {
             const auto f = e.page.facts(i);
-            types.push_back(f ? f->shownType() : -1);
+            types.push_back(f ? f->type : -1);
         }
         list->showPage(scalePage(), types, facts ? facts->index : -1);
     }
@@ -278,7 +278,7 @@ bool MacroArea::controlChanged(int tag, float value)
             if (list) {
                 const int macro = list->operatorMacro() >= 0 ? list->operatorMacro() : macroOfRow(selectedRow());
                 const auto facts = edits().page.facts(macro);
-                if (facts && macroTypeHasOperator(facts->shownType())) edits().setOperator(macro, (facts->op + 1) % 3);
+                if (facts && macroTypeHasOperator(facts->type)) edits().setOperator(macro, (facts->op + 1) % 3);
             }
             return true;
         case kGUIMacroMenu:
@@ -707,8 +707,12 @@ void MacroArea::savePresetFromDialog()
 void MacroArea::recordApplied(const EDLEntry& entry)
 {
     if (discrete) discrete->recordsCameIn();
-    // A state read: the list not shown keeps nothing of the old state.
-    if (entry.kind == kEDLEditorStateNotice) resetOtherPage();
+    // A state read: the list not shown keeps nothing of the old state, and
+    // the selected macro is the one read, of the active scale read with it.
+    if (entry.kind == kEDLEditorStateNotice) {
+        resetOtherPage();
+        followedScale = plug.activeIndex.load();
+    }
     if (entry.kind == kEDLScaleList) {
         const auto& e = static_cast<const ScaleListEDLEntry&>(entry);
         if (e.action == ScaleListEDLEntry::kLoad && e.scale == plug.activeIndex.load()) followActiveScale(true);

@@ -54,9 +54,9 @@ bool macroTypeHasOperator(int type)
            type == kMacroTypeExpandContract || type == kMacroTypePriorityAdjuster;
 }
 
-void MacroList::showPage(bool scale, const std::vector<int>& shownTypes, int selectedMacro)
+void MacroList::showPage(bool scale, const std::vector<int>& types, int selectedMacro)
 {
-    const int macroCount = int(shownTypes.size());
+    const int macroCount = int(types.size());
     if (columns.size() > kValueColumn)
         columns[kValueColumn].tag = scale ? kScaleMacroParamOffset : kGlobalMacroParamOffset;
     // The same page with as many macros keeps its selection and scroll; the
@@ -80,7 +80,8 @@ void MacroList::showPage(bool scale, const std::vector<int>& shownTypes, int sel
     for (nTableRow* row : rowViews) {
         const int n = row ? row->getRowNumber() : -1;
         auto* op = n >= 0 && n < macroCount ? dynamic_cast<nCanDisable*>(row->getCell(kOperatorColumn)) : nullptr;
-        if (op) op->setDisabled(!macroTypeHasOperator(shownTypes[size_t(n)]));
+        // A bypassed macro keeps its operator: it is the macro's own.
+        if (op) op->setDisabled(!macroTypeHasOperator(types[size_t(n)]));
     }
 }
 

@@ -44,9 +44,10 @@ public:
               std::function<void(int row)> rowPressed, std::function<void(int tag, float value)> tellEditor);
     ~MacroList() override;
 
-    // Shows the page: a row per macro (shownTypes: each one's type, -1
-    // bypassed), the value cells' parameters, the selected macro.
-    void showPage(bool scalePage, const std::vector<int>& shownTypes, int selectedMacro);
+    // Shows the page: a row per macro (types: each one's type, bypassed or
+    // not, which gives its operator cell), the value cells' parameters, the
+    // selected macro.
+    void showPage(bool scalePage, const std::vector<int>& types, int selectedMacro);
     bool showsScalePage() const { return scalePage; }
     // The macro whose operator cell was pressed last (-1 none).
     int operatorMacro() const { return clickedMacro; }

@@ -82,7 +82,8 @@ void ScaleListArea::viewsOpened()
         frame->setDropActive(true);
         if (!hasDropExtension(frame, "*")) frame->addDropFileExtension("*");
     }
-    // The active row is brought into view on opening.
+    // On opening the active row is marked where the list's kept scroll
+    // leaves it: the list is not scrolled to it.
     shownActive = -1;
     if (editor.getFrame()) {
         scaleMenu = addMenu(kScaleMenu);
@@ -157,7 +158,6 @@ void ScaleListArea::recordApplied(const EDLEntry& entry)
 
 void ScaleListArea::refreshViews(Views stale)
 {
-    if (stale.has(View::activeScaleShown)) revealActive = true;
     if (stale.anyOf({View::scaleList, View::activeScaleShown})) dirty = true;
 }
 
@@ -196,9 +196,10 @@ void ScaleListArea::idle()
     const int morphScale = plug().morphIndex.load();
     if (!dirty && count == shownCount && active == shownActive && morphScale == shownMorph) return;
     dirty = false;
-    // Another active scale (chosen by number, by the host, by a load) is
-    // brought into view; a click on a row leaves the list where it is.
-    const bool reveal = revealActive || active != shownActive;
+    // Another active scale is marked where the list is scrolled; only a
+    // select notice asking for it (the engine's, as it switches the active
+    // scale) brings the active row into view.
+    const bool reveal = revealActive;
     if (rowsToSelect.empty() && (selectActive || active != shownActive)) rowsToSelect = {active};
     shownCount = count;
     shownActive = active;

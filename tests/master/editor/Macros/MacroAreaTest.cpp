@@ -16,6 +16,7 @@
 #include "Platform/os/FileDialogs.h"
 #include "Platform/os/Folders.h"
 #include "Libraries/UI/Widgets/Faders/LineFader.h"
+#include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
 #include "master/editor/EditorArea.h"
 #include "master/editor/Graphs/BoxHighlight.h"
 #include "Libraries/PlugBase/Utilities.h"
@@ -1605,6 +1606,40 @@ TEST_F(OpenEditor, AStateReadStartsTheListNotShownOver)
     EXPECT_EQ(list->selectedMacros(), std::vector<int>{0});
 }
 
+// A state read keeps the scale macro it names selected, in an effect whose
+// editor was never open while it was read: idle steps of the closed editor,
+// then the opened one, show the macro read.
+TEST_F(OpenEditor, AStateReadInAnEditorNeverOpenedKeepsItsScaleMacroSelected)
+{
+    for (int n = 1; n < 3; ++n) {
+        auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+        insert->scale = n;
+        post(*plug, std::move(insert));
+    }
+    post(*plug, std::make_unique<ScaleEDLEntry>(2, 0));
+    for (int n = 0; n < 3; ++n) addMacro(kMacroTypeBend, true);
+    idle();
+    ASSERT_EQ(plug->activeIndex.load(), 2);
+    control(kMacroListPage, 1);
+    control(kGUIMacroList, kNumMacros + 2);
+    ASSERT_EQ(editor().selectedMacro, kNumMacros + 2);
+    void* data = nullptr;
+    const int32_t size = plug->getChunk(&data, false);
+    const std::string state(static_cast<char*>(data), size_t(size));
+    editor().close();
+
+    plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
+    plug->setChunk(const_cast<char*>(state.data()), int32_t(state.size()), false);
+    waitForWorker(*plug);
+    for (int step = 0; step < 3; ++step) idle();
+    ASSERT_TRUE(editor().open(&window));
+    idle();
+    EXPECT_EQ(plug->activeIndex.load(), 2);
+    EXPECT_EQ(editor().selectedMacro, kNumMacros + 2);
+    ASSERT_NE(editor().views.macroInfoText, nullptr);
+    EXPECT_EQ(editor().views.macroInfoText->getText(), std::string("SCALE 3 : BEND"));
+}
+
 TEST_F(OpenEditor, TheSnapMacrosPrimeTableFollowsItsPrimeLimit)
 {
     addMacro(kMacroTypeSnapToRatio);
@@ -2195,6 +2230,36 @@ TEST_F(OpenEditor, ADoubleClickBetweenTheCellsTogglesTheBypassOfItsMacro)
         EXPECT_EQ(list->selectedMacros(), std::vector<int>{c.row}) << c.where;
     }
     EXPECT_FALSE(globalMacro(0).bypass);
+}
+
+// A bypassed macro keeps its operator: a bypassed Bend's OP cell shows its
+// "+/-" and a click on it steps the operator on.
+TEST_F(OpenEditor, ABypassedBendShowsItsOperatorAndAClickStepsIt)
+{
+    MacroList* list = listOfBends(*this, 2);
+    ASSERT_NE(list, nullptr);
+    control(kGUIMacroList, 1);
+    control(kMacroListOperator, 1);
+    control(kMacroListOperator, 1);
+    ASSERT_EQ(globalMacro(1).macroOperator, 2);
+    list->openCellMenu(1, kTypeColumn, CPoint());
+    ASSERT_TRUE(chooseByTitles(list->typeMenu().root(), {"Bypassed"}));
+    waitForWorker(*plug);
+    idle();
+    ASSERT_TRUE(globalMacro(1).bypass);
+    nSelector* op = nullptr;
+    for (nTableRow* row : list->getRowViews())
+        if (row && row->getRowNumber() == 1) op = dynamic_cast<nSelector*>(row->getCell(kOperatorColumn));
+    ASSERT_NE(op, nullptr);
+    EXPECT_FALSE(op->isDisabled());
+    EXPECT_EQ(op->getText(), "+/-");
+    CPoint at = centreInFrame(*op);
+    editor().getFrame()->onMouseDown(at, kLButton);
+    editor().getFrame()->onMouseUp(at, kLButton);
+    waitForWorker(*plug);
+    idle();
+    EXPECT_EQ(globalMacro(1).macroOperator, 0);
+    EXPECT_TRUE(globalMacro(1).bypass);
 }
 
 // A right click on a macro's row makes it the macro the settings show. A

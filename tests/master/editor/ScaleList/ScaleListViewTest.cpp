@@ -130,6 +130,56 @@ TEST_F(ScaleListView, AnotherActiveScaleIsBroughtIntoViewFromAboveAndBelow)
     }
 }
 
+// Where the engine's select notice does not ask for it, the active row is
+// marked where the list is scrolled: a reopened editor shows the list at its
+// kept scroll, and a state read with another active scale at the state's.
+TEST_F(ScaleListView, TheActiveRowIsMarkedWhereTheKeptScrollLeavesTheList)
+{
+    ASSERT_NE(list, nullptr);
+    addScales(20);
+    const int last = plug->scaleCount() - 1;
+    auto draw = [&] {
+        CRecordingContext context;
+        editor().getFrame()->drawRect(&context, editor().getFrame()->getViewSize());
+    };
+    post(*plug, std::make_unique<ScaleEDLEntry>(1, 0));
+    editor().idle();
+    draw();
+    list->setScrollY(1.0f);
+    draw();
+    ASSERT_FALSE(list->isRowVisible(1));
+    void* data = nullptr;
+    const int32_t size = plug->getChunk(&data, false);
+    const std::string state(static_cast<char*>(data), size_t(size));
+
+    editor().close();
+    ASSERT_TRUE(editor().open(&window));
+    list = findList(editor().getFrame());
+    ASSERT_NE(list, nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        editor().idle();
+        draw();
+    }
+    EXPECT_GT(list->getScrollY(), 0.9f) << "reopened";
+    EXPECT_FALSE(list->isRowVisible(1)) << "reopened";
+    EXPECT_TRUE(list->isRowSelected(1)) << "reopened";
+
+    post(*plug, std::make_unique<ScaleEDLEntry>(last, 0));
+    editor().idle();
+    list->setScrollY(0.0f);
+    draw();
+    plug->setChunk(const_cast<char*>(state.data()), int32_t(state.size()), false);
+    waitForWorker(*plug);
+    for (int pass = 0; pass < 2; ++pass) {
+        editor().idle();
+        draw();
+    }
+    ASSERT_EQ(plug->activeIndex.load(), 1);
+    EXPECT_GT(list->getScrollY(), 0.9f) << "state read";
+    EXPECT_FALSE(list->isRowVisible(1)) << "state read";
+    EXPECT_TRUE(list->isRowSelected(1)) << "state read";
+}
+
 TEST_F(ScaleListView, ForeignOrDamagedDragDataIsRefused)
 {
     ASSERT_NE(list, nullptr);
