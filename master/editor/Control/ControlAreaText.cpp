@@ -582,7 +582,11 @@ void ControlArea::enterWholeMacroSetting(int tag, const char* text)
     // "OFF" needs the adjuster's mode.
     if (tag == kMacroPAdjPickup && !adjusterMode) highest = 1.0;
     const double value = std::clamp(typed, setting.lo, highest);
-    if (value != *current) plug.postEntry(std::make_unique<MacroParamEDLEntry>(scaleIndex, macro, tag, value));
+    if (value == *current) {
+        showUnchanged(tag);  // no record comes back to show the value
+        return;
+    }
+    plug.postEntry(std::make_unique<MacroParamEDLEntry>(scaleIndex, macro, tag, value));
     showTag(tag, static_cast<float>(setting.controlOf(value)));
 }
 

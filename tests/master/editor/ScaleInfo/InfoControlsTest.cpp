@@ -363,6 +363,8 @@ TEST_F(InfoFixture, RefusedTextLeavesItsFieldOnTheModelsValue)
         {"range in hertz up", 1, kMacroRefFreqRangeHzUp,
          [&] { return 1200.0 * std::log2(macro(1).refFreqRange.value()); }, 24},
         {"adjuster priority", 2, kMacroPAdjPriority, [&] { return macro(2).getParam(kMacroPAdjPriority); }, 1},
+        {"adjuster priority typed as it is", 2, kMacroPAdjPriority, [&] { return macro(2).getParam(kMacroPAdjPriority); },
+         1, 0, "2.0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
