@@ -145,12 +145,13 @@ void ControlArea::enterCellText(int tag, const char* text, const EngineHold& hol
     ScaleHandle& scale = plug.activeScale();
     std::lock_guard<Scale> lock(*scale);
     auto selected = [this](int i) { return editGestures.isStepSelected && editGestures.isStepSelected(i); };
+    // The views a step's record leaves behind: marked here where no record
+    // comes back to mark them.
+    const auto stale = [this] {
+        editor.markStale({View::tableValues, View::tableDerived, View::scaleInfo, View::keyboard, View::graphs});
+    };
     if (hold.obtained()) {
-        // Written into the scale without a record: the views a step's record
-        // leaves behind are marked here.
-        const auto stale = [this] {
-            editor.markStale({View::tableValues, View::tableDerived, View::scaleInfo, View::keyboard, View::graphs});
-        };
+        // Written into the scale without a record.
         CellEntryContext context{*scale,
                                  plug.getLIMConvert(),
                                  editor.valueDisplay,
@@ -169,6 +170,7 @@ void ControlArea::enterCellText(int tag, const char* text, const EngineHold& hol
                              [] {},          editGestures.gestureStartUnits()};
     if (!enterTuningCellText(tag, text, context)) {
         alertRefusedText(text);
+        stale();
         return;
     }
     const int target = editGestures.gestureScale();
@@ -184,7 +186,10 @@ void ControlArea::enterCellText(int tag, const char* text, const EngineHold& hol
         group->children.push_back(std::make_unique<PeriodEDLEntry>(target, after.period.num, after.period.den, true));
     if (after.reffreq != before.reffreq)
         group->children.push_back(std::make_unique<RefFreqEDLEntry>(target, after.reffreq, true));
-    if (!group->children.empty()) plug.postEntry(std::move(group));
+    if (group->children.empty())
+        stale();  // text naming the values the cell has
+    else
+        plug.postEntry(std::move(group));
 }
 
 bool ControlArea::enterCreatorValue(int tag, const char* text, const EngineHold& hold)
@@ -278,6 +283,8 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
                 std::lock_guard<Scale> lock(*scale);
                 const ScaleDefinition& d = scale->definition;
                 refKeyBefore = d.refkey;
+                // Typed as it is: no record comes back to show the count.
+                if (n == (tag == kSteps ? d.octsize : d.mapsize)) showUnchanged(tag);
                 const auto first = d.mapping.begin();
                 const auto last = first + std::clamp(d.mapsize, 0, static_cast<int>(d.mapping.size()));
                 const bool loses = tag == kSteps ? std::any_of(first, last, [n](int step) { return step >= n; })
@@ -319,15 +326,18 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
             int mapSize = 0;
             bool movesStart = tag == kMapStartKey;
             bool startTaken = false;
+            bool unchanged = false;
             {
                 std::lock_guard<Scale> lock(*scale);
-                mapSize = scale->definition.mapsize;
+                const ScaleDefinition& d = scale->definition;
+                mapSize = d.mapsize;
                 if (tag == kRefKey && known)
                     known = std::find(scale->mappedKeys.begin(), scale->mappedKeys.end(), key) != scale->mappedKeys.end();
                 // A new map start (a linked reference note moves it too) keeps
                 // to the colour of a creator's key layout.
                 movesStart = movesStart || scale->tonicLinked;
                 startTaken = known && movesStart && takesMapStart(*scale, key);
+                unchanged = (tag != kRefKey || key == d.refkey) && (!startTaken || key == d.tonickey);
             }
             if (!known || (tag == kMapStartKey && !startTaken)) {
                 // Refused: the fields read the unchanged values again.
@@ -340,6 +350,7 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
                 applyNowOrPost(plug, hold, std::make_unique<MapEDLEntry>(scaleIndex, mapSize, key, true, false));
             else if (movesStart)
                 editor.markStale({View::scaleInfo});  // the map start refused alone
+            if (unchanged) editor.markStale({View::scaleInfo});  // no record changes them
             return true;
         }
         case kRefFreq: {
@@ -350,10 +361,16 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
                     scale->setRefFreq(true, v);
                 }
                 // Written without a record: the table's rows (the tonic's
-                // FREQ cell among them) read their values again, so a drag
-                // there starts from the new frequency.
-                editor.markStale({View::tableValues});
+                // FREQ cell among them) and this field read their values
+                // again, so a drag there starts from the new frequency.
+                editor.markStale({View::tableValues, View::scaleInfo});
             } else {
+                bool unchanged = false;
+                {
+                    std::lock_guard<Scale> lock(*scale);
+                    unchanged = v == scale->definition.reffreq;
+                }
+                if (unchanged) showUnchanged(tag);  // the record changes nothing
                 plug.postEntry(std::make_unique<RefFreqEDLEntry>(scaleIndex, v, true));
             }
             showTag(kRefFreq, static_cast<float>((v - kMinFrequency) / kFrequencySpan));
@@ -565,7 +582,11 @@ void ControlArea::enterWholeMacroSetting(int tag, const char* text)
     // "OFF" needs the adjuster's mode.
     if (tag == kMacroPAdjPickup && !adjusterMode) highest = 1.0;
     const double value = std::clamp(typed, setting.lo, highest);
-    if (value != *current) plug.postEntry(std::make_unique<MacroParamEDLEntry>(scaleIndex, macro, tag, value));
+    if (value == *current) {
+        showUnchanged(tag);  // no record comes back to show the value
+        return;
+    }
+    plug.postEntry(std::make_unique<MacroParamEDLEntry>(scaleIndex, macro, tag, value));
     showTag(tag, static_cast<float>(setting.controlOf(value)));
 }
 

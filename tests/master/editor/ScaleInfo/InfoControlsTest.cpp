@@ -19,10 +19,12 @@
 #include "master/model/Macro.h"
 #include "master/model/Ratio.h"
 
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 using namespace rareri;
 
@@ -306,10 +308,11 @@ TEST_F(InfoFixture, TypedTextsReachTheScale)
     EXPECT_EQ(active().octsize, 19);
 }
 
-// Refused text leaves its field on the model's value, so the next wheel
-// notch moves on from there by one step, not from the field's lowest value:
-// the scale information's fields and the selected macro's settings, none of
-// which the editor keeps a value of its own for.
+// Refused text, and text naming the value a field has, leave the field on
+// the model's value, so the next wheel notch moves on from there by one
+// step, not from the field's lowest value: the scale information's fields
+// and the selected macro's settings, none of which the editor keeps a value
+// of its own for. So does such text while the engine's worker is busy.
 TEST_F(InfoFixture, RefusedTextLeavesItsFieldOnTheModelsValue)
 {
     for (int type : {kMacroTypeSnapToRatio, kMacroTypeRefFreqBend, kMacroTypePriorityAdjuster}) {
@@ -321,6 +324,9 @@ TEST_F(InfoFixture, RefusedTextLeavesItsFieldOnTheModelsValue)
     plug->postEntry(std::make_unique<MacroParamEDLEntry>(-1, 2, kMacroPAdjPriority, 2));
     settle();
     const auto macro = [this](int n) -> Macro& { return *plug->macros.macroAt(n); };
+    const auto period = [&] { return 1200.0 * std::log2(active().period.value()); };
+    char refFreq[32] = {};
+    std::to_chars(refFreq, refFreq + sizeof refFreq - 1, active().reffreq);
     const struct {
         const char* name;
         int macroRow;  // -1: a field of the scale information
@@ -329,6 +335,7 @@ TEST_F(InfoFixture, RefusedTextLeavesItsFieldOnTheModelsValue)
         double step;
         int32_t buttons = 0;
         const char* text = "xyz";
+        bool busy = false;  // typed while the worker applies an earlier record
     } cases[] = {
         {"MAP START", -1, kMapStartKey, [&] { return double(active().tonickey); }, 1},
         {"REF NOTE", -1, kRefKey, [&] { return double(active().refkey); }, 1},
@@ -337,6 +344,17 @@ TEST_F(InfoFixture, RefusedTextLeavesItsFieldOnTheModelsValue)
         {"MAP SIZE", -1, kMapSize, [&] { return double(active().mapsize); }, 1, fineModifier},
         // A notch: a thousandth of the field's 22000 Hz.
         {"REF FREQ", -1, kRefFreq, [&] { return active().reffreq; }, 22},
+        {"STEPS typed as it is", -1, kSteps, [&] { return double(active().octsize); }, 1, 0, "12.0"},
+        {"MAP SIZE typed as it is", -1, kMapSize, [&] { return double(active().mapsize); }, 1, fineModifier, "12.0"},
+        {"MAP START typed as it is", -1, kMapStartKey, [&] { return double(active().tonickey); }, 1, 0, "60"},
+        {"REF NOTE typed as it is", -1, kRefKey, [&] { return double(active().refkey); }, 1, 0, "60"},
+        {"REF FREQ typed as it is", -1, kRefFreq, [&] { return active().reffreq; }, 22, 0, refFreq},
+        {"STEPS typed as it is, worker busy", -1, kSteps, [&] { return double(active().octsize); }, 1, 0, "12.0", true},
+        {"MAP START typed as it is, worker busy", -1, kMapStartKey, [&] { return double(active().tonickey); }, 1, 0,
+         "60", true},
+        // A notch: 0.0005 of the ratio slider's 40 octaves.
+        {"period refused, worker busy", -1, kScaleInfoPeriod, period, 24, 0, "xyz", true},
+        {"period typed as it is, worker busy", -1, kScaleInfoPeriod, period, 24, 0, "4/2", true},
         {"snap prime limit", 0, kMacroSnapPrimeLimit, [&] { return macro(0).getParam(kMacroSnapPrimeLimit); }, 1},
         // Text naming the value a setting has changes nothing either. A
         // notch: 0.0005 of the ratio slider's 40 octaves.
@@ -345,6 +363,8 @@ TEST_F(InfoFixture, RefusedTextLeavesItsFieldOnTheModelsValue)
         {"range in hertz up", 1, kMacroRefFreqRangeHzUp,
          [&] { return 1200.0 * std::log2(macro(1).refFreqRange.value()); }, 24},
         {"adjuster priority", 2, kMacroPAdjPriority, [&] { return macro(2).getParam(kMacroPAdjPriority); }, 1},
+        {"adjuster priority typed as it is", 2, kMacroPAdjPriority, [&] { return macro(2).getParam(kMacroPAdjPriority); },
+         1, 0, "2.0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -365,12 +385,29 @@ TEST_F(InfoFixture, RefusedTextLeavesItsFieldOnTheModelsValue)
         walk(editor().getFrame());
         ASSERT_TRUE(field);
         const double before = c.value();
-        typeInto(*field, c.text);
+        if (c.busy) {
+            {
+                // The worker waits for the scale this thread holds, on a
+                // record that leaves the scale information as it is.
+                ScaleHandle& scale = plug->activeScale();
+                std::unique_lock<Scale> held(*scale);
+                plug->postEntry(std::make_unique<HarmonicStepEDLEntry>(0, -1, false));
+                while (!plug->isApplying()) std::this_thread::yield();
+                typeKeys(*field, c.text);
+            }
+            settle();
+        } else {
+            typeInto(*field, c.text);
+        }
         EXPECT_EQ(c.value(), before) << "unchanged";
         const CRect r = field->getViewSize();
         ASSERT_TRUE(field->onWheel(CPoint(r.left + 2, r.top + 5), 1.0f, c.buttons));
         settle();
         EXPECT_NEAR(c.value() - before, c.step, 0.5) << "one step on from " << before;
+        // The next case starts from the scale as it was.
+        plug->postEntry(std::make_unique<EDLEntry>(kEDLUndo));
+        settle();
+        ASSERT_EQ(c.value(), before);
     }
 }
 

@@ -79,9 +79,8 @@ struct InfoFixture : ::testing::Test {
         ASSERT_TRUE(top->choose(menu, index));
         settle();
     }
-    // Text typed into a field's entry, key by key, confirmed with Return,
-    // and applied.
-    void typeInto(CTTText& field, const std::string& text)
+    // Text typed into a field's entry, key by key, and confirmed with Return.
+    void typeKeys(CTTText& field, const std::string& text)
     {
         ASSERT_TRUE(field.openTextEntry()) << field.getTag();
         for (char c : text) {
@@ -92,6 +91,11 @@ struct InfoFixture : ::testing::Test {
         VstKeyCode confirm{};
         confirm.virt = VKEY_RETURN;
         field.onKeyDown(confirm);
+    }
+    // Typed, confirmed and applied.
+    void typeInto(CTTText& field, const std::string& text)
+    {
+        typeKeys(field, text);
         settle();
     }
     // The engine has applied everything and the editor took it back.
