@@ -63,6 +63,13 @@ CMouseEventResult CKickButton::onMouseUp(CPoint&, int32_t)
     return kMouseEventHandled;
 }
 
+void CKickButton::forgetPress()
+{
+    value = vmin;
+    setDirty(true);
+    endEdit();
+}
+
 CMouseEventResult CToggleButton::onMouseDown(CPoint&, int32_t buttons)
 {
     if (!(buttons & kLButton)) return kMouseEventNotHandled;

@@ -32,6 +32,9 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // A press whose release will not come: the button lets go without a
+    // click, its gesture ended.
+    void forgetPress() override;
     bool isTypeOf(std::string_view name) const override { return name == "CKickButton" || CControl::isTypeOf(name); }
 };
 

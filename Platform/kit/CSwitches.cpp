@@ -90,9 +90,15 @@ CMouseEventResult CPositionSwitch<Vertical>::onMouseMoved(CPoint& where, int32_t
 template <bool Vertical>
 CMouseEventResult CPositionSwitch<Vertical>::onMouseUp(CPoint&, int32_t)
 {
+    forgetPress();
+    return kMouseEventHandled;
+}
+
+template <bool Vertical>
+void CPositionSwitch<Vertical>::forgetPress()
+{
     if (editing) endEdit();
     editing = false;
-    return kMouseEventHandled;
 }
 
 template class CPositionSwitch<true>;
@@ -136,9 +142,14 @@ CMouseEventResult CRockerSwitch::onMouseDown(CPoint& where, int32_t buttons)
 
 CMouseEventResult CRockerSwitch::onMouseUp(CPoint&, int32_t)
 {
-    if (!editing) return kMouseEventHandled;
+    forgetPress();
+    return kMouseEventHandled;
+}
+
+void CRockerSwitch::forgetPress()
+{
+    if (!editing) return;
     changeValue(middle());
     endEdit();
     editing = false;
-    return kMouseEventHandled;
 }

@@ -33,6 +33,8 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // A press whose release will not come ends as at its release.
+    void forgetPress() override;
 
 private:
     void pick(const CPoint& where);
@@ -75,6 +77,9 @@ public:
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // A press whose release will not come ends as at its release: the
+    // switch springs back to the middle.
+    void forgetPress() override;
     bool isTypeOf(std::string_view name) const override { return name == "CRockerSwitch" || CControl::isTypeOf(name); }
 
 private:

@@ -23,4 +23,6 @@ CMouseEventResult CValueDragControl::onMouseUp(CPoint&, int32_t)
     return kMouseEventHandled;
 }
 
+void CValueDragControl::forgetPress() { endEdit(); }
+
 bool CValueDragControl::onWheel(const CPoint&, float distance, int32_t buttons) { return wheelStep(distance, buttons); }

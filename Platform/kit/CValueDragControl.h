@@ -13,6 +13,8 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // A drag whose release will not come ends as at its release.
+    void forgetPress() override;
     bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
 
 protected:

@@ -388,6 +388,12 @@ CMouseEventResult LineGraph::onMouseUp(CPoint& where, int32_t buttons)
     return TuningLine::onMouseUp(where, buttons);
 }
 
+void LineGraph::forgetPress()
+{
+    barDrag = false;
+    TuningLine::forgetPress();
+}
+
 bool LineGraph::pointingIgnored() const { return gestureOpen && gestureOpen(); }
 
 CMouseEventResult LineGraph::onMouseExited(CPoint& /*where*/, int32_t /*buttons*/)

@@ -57,6 +57,7 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    void forgetPress() override;
     CMouseEventResult onMouseExited(CPoint& where, int32_t buttons) override;
     // The pointer's moves fill the graph tooltip.
     bool wantsHoverMoves() const override { return true; }

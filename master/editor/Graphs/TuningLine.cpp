@@ -363,6 +363,20 @@ CMouseEventResult TuningLine::onMouseMoved(CPoint& where, int32_t buttons)
 
 CMouseEventResult TuningLine::onMouseUp(CPoint& /*where*/, int32_t /*buttons*/)
 {
+    endMarkerDrag();
+    if (selection) clicks.release(*selection);
+    return kMouseEventHandled;
+}
+
+void TuningLine::forgetPress()
+{
+    endMarkerDrag();
+    // The choice a click defers to its release is dropped with the press.
+    clicks.moved();
+}
+
+void TuningLine::endMarkerDrag()
+{
     if (dragStep > 0) {
         if (gestureBegun) endEdit();
         setTag(savedTag);
@@ -371,8 +385,6 @@ CMouseEventResult TuningLine::onMouseUp(CPoint& /*where*/, int32_t /*buttons*/)
     }
     dragStep = -1;
     gestureBegun = false;
-    if (selection) clicks.release(*selection);
-    return kMouseEventHandled;
 }
 
 }  // namespace rareri

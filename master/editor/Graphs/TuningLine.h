@@ -41,6 +41,9 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // A press whose release will not come (a modal view took the events): a
+    // marker drag ends as at its release, without the release's click.
+    void forgetPress() override;
     bool isTypeOf(std::string_view name) const override { return name == "TuningLine" || CControl::isTypeOf(name); }
 
     // The tag its help text is under: its own, also while a drag lends it
@@ -109,6 +112,8 @@ protected:
     virtual bool openValueEntry(int /*step*/) { return false; }
     // Press on the markers: selection, insert, remove, drag start.
     CMouseEventResult pressMarkers(CPoint& local, int32_t buttons);
+    // Ends a marker drag: gesture ended, the view's own tag back, pointer shown.
+    void endMarkerDrag();
     // A new step of the value at index position (after step `position`).
     void postInsert(double value, int position);
     // The step's position on the ±20-octave axis as the scale holds it.

@@ -285,6 +285,13 @@ CMouseEventResult Keyboard::onMouseUp(CPoint& where, int32_t buttons)
     return kMouseEventHandled;
 }
 
+void Keyboard::forgetPress()
+{
+    nScrollBox::forgetPress();
+    if (pressed) player.release(false);
+    pressed = false;
+}
+
 bool Keyboard::onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons)
 {
     if (axis == kMouseWheelAxisY && (buttons & fineModifier)) {

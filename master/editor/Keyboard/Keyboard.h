@@ -81,6 +81,9 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // A press whose release will not come (a modal view took the events):
+    // the held note stops, a thumb drag ends.
+    void forgetPress() override;
     bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
     int32_t onDragEnter(CDragContainer* drag, const CPoint& where) override;
     int32_t onDragMove(CDragContainer* drag, const CPoint& where) override;

@@ -313,6 +313,12 @@ CMouseEventResult ScaleInfoBox::onMouseUp(CPoint& where, int32_t buttons)
     return CGViewContainer::onMouseUp(where, buttons);
 }
 
+void ScaleInfoBox::forgetPress()
+{
+    mouseActive = false;
+    CGViewContainer::forgetPress();
+}
+
 std::string oneScaleFile(CDragContainer* drag)
 {
     if (!drag) return {};

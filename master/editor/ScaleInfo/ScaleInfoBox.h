@@ -76,6 +76,8 @@ public:
     // than the name brings back its saved value.
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // A press whose release will not come ends as at its release.
+    void forgetPress() override;
     // The two-part rows fit their texts anew before the box is drawn.
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
     // Exactly one scale file (".VaveviDudir", ".tun" or ".scl") is taken;

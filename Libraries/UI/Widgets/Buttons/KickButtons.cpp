@@ -127,6 +127,12 @@ CMouseEventResult nStrokedTTKickButton::onMouseUp(CPoint&, int32_t)
     return kMouseEventHandled;
 }
 
+void nStrokedTTKickButton::forgetPress()
+{
+    nTTKickButton::forgetPress();
+    tag = int32_t(ownTag);
+}
+
 nTTLabelledKickButton::nTTLabelledKickButton(const CRect& rect, CControlListener* listener, int32_t tag,
                                              const stbtt_fontinfo* font, const char* text, float fontSize,
                                              uint32_t onColour, uint32_t offColour, int alignment, const char* label,

@@ -77,6 +77,9 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // The gesture ends under the tag it began with; the button's own tag
+    // comes back.
+    void forgetPress() override;
 
 protected:
     // A right click with a right-click tag acts as a left click under it.

@@ -173,6 +173,13 @@ CMouseEventResult CTextValueKickButton::onMouseUp(CPoint&, int32_t)
     return kMouseEventHandled;
 }
 
+void CTextValueKickButton::forgetPress()
+{
+    value = 0;
+    endEdit();
+    setDirty(true);
+}
+
 CDashSeparatedTextValueButton::CDashSeparatedTextValueButton(const CRect& rect, CControlListener* listener, int32_t tag,
                                                              const stbtt_fontinfo* font, const char* prefix,
                                                              float fontSize, const char* firstText,

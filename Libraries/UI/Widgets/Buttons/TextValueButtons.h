@@ -86,6 +86,9 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // A press whose release will not come: the button lets go without a
+    // click, its gesture ended.
+    void forgetPress() override;
 };
 
 class CDashSeparatedTextValueButton : public CTextValueButton {

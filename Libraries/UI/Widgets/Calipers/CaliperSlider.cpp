@@ -112,8 +112,8 @@ void CaliperSlider::pressViewsBelow(const CPoint& where)
     offeringPress = false;
 }
 
-template <typename Event>
-void CaliperSlider::forwardToPressed(const CPoint& where, int32_t buttons, Event event)
+template <typename Each>
+void CaliperSlider::forEachPressed(Each each)
 {
     auto* parent = dynamic_cast<CViewContainer*>(getParentView());
     for (CView* view : pressedWith) {
@@ -121,9 +121,17 @@ void CaliperSlider::forwardToPressed(const CPoint& where, int32_t buttons, Event
         if (!parent || std::find(parent->getChildren().begin(), parent->getChildren().end(), view) ==
                            parent->getChildren().end())
             continue;
+        each(view);
+    }
+}
+
+template <typename Event>
+void CaliperSlider::forwardToPressed(const CPoint& where, int32_t buttons, Event event)
+{
+    forEachPressed([&](CView* view) {
         CPoint p = where;
         (view->*event)(p, buttons);
-    }
+    });
 }
 
 CMouseEventResult CaliperSlider::onMouseDown(CPoint& where, int32_t buttons)
@@ -138,6 +146,13 @@ CMouseEventResult CaliperSlider::onMouseUp(CPoint& where, int32_t buttons)
     forwardToPressed(where, buttons, &CView::onMouseUp);
     pressedWith.clear();
     return nFader::onMouseUp(where, buttons);
+}
+
+void CaliperSlider::forgetPress()
+{
+    forEachPressed([](CView* view) { view->forgetPress(); });
+    pressedWith.clear();
+    nFader::forgetPress();
 }
 
 CMouseEventResult CaliperSlider::onMouseMoved(CPoint& where, int32_t buttons)

@@ -37,6 +37,8 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // The views that took the press with the slider let go of it too.
+    void forgetPress() override;
     bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
     using nFader::onWheel;
     bool attached(CView* parent) override;
@@ -71,6 +73,8 @@ private:
     // (overlapping sliders move together); those that take it follow this
     // slider's moves and release.
     void pressViewsBelow(const CPoint& where);
+    template <typename Each>
+    void forEachPressed(Each each);
     template <typename Event>
     void forwardToPressed(const CPoint& where, int32_t buttons, Event event);
 

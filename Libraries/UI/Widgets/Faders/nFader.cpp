@@ -169,12 +169,22 @@ CMouseEventResult nFader::onMouseMoved(CPoint& where, int32_t buttons)
 
 CMouseEventResult nFader::onMouseUp(CPoint&, int32_t)
 {
+    endDrag();
+    return kMouseEventHandled;
+}
+
+void nFader::endDrag()
+{
     dragging = false;
     dragMode = 0;
     setDirty();
     setPointerVisible(true, true);
     endEdit();
-    return kMouseEventHandled;
+}
+
+void nFader::forgetPress()
+{
+    if (dragMode != 0) endDrag();
 }
 
 bool nFader::keepPointerInside(const CPoint& where)

@@ -40,6 +40,10 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
+    // A drag whose release will not come (a modal view took the events)
+    // ends as at its release: gesture ended, pointer shown back where the
+    // drag began.
+    void forgetPress() override;
     bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
     using CSlider::onWheel;
     // Stores the value and the value shown.
@@ -63,6 +67,8 @@ protected:
     virtual float handleAlongTravel() const { return value; }
     // The value the pointer's position gives in the current drag.
     float dragTarget(const CPoint& where) const;
+    // Ends the drag in progress: the release's work.
+    void endDrag();
 
     float startValue = 0;
     float anchorX = 0;

@@ -29,6 +29,8 @@ public:
     }
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // A press whose release will not come: later moves only hover.
+    void forgetPress() override { pressed = false; }
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseExited(CPoint& where, int32_t buttons) override;
     // Moves without a button reach the keyboard too: they carry the hover

@@ -24,6 +24,8 @@ public:
     void setValue(float v) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // A press whose release will not come: values are taken again.
+    void forgetPress() override { buttonHeld = false; }
     bool isTypeOf(std::string_view name) const override { return name == "CMeterText" || CControl::isTypeOf(name); }
 
     // Keeps at most kMaxText characters.

@@ -105,6 +105,12 @@ CMouseEventResult nDraggablePageTiled::onMouseUp(CPoint& where, int32_t buttons)
     return kMouseEventHandled;
 }
 
+void nDraggablePageTiled::forgetPress()
+{
+    dragging = false;
+    nPage::forgetPress();
+}
+
 // Top 50 rows at the top, the middle rows repeated downwards, the bottom 50
 // rows at the bottom, across the page's width.
 void nDraggablePageTiled::drawBackgroundRect(CDrawContext* context, const CRect& updateRect)

@@ -51,6 +51,8 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // A drag of the page whose release will not come ends where it stands.
+    void forgetPress() override;
     void drawBackgroundRect(CDrawContext* context, const CRect& updateRect) override;
     bool isDragging() const { return dragging; }
 

@@ -306,6 +306,12 @@ CMouseEventResult nScrollBox::onMouseUp(CPoint& where, int32_t buttons)
     return nPage::onMouseUp(where, buttons);
 }
 
+void nScrollBox::forgetPress()
+{
+    draggingHorizontal = draggingVertical = false;
+    nPage::forgetPress();
+}
+
 bool nScrollBox::forwardWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons)
 {
     if (hidden) return false;

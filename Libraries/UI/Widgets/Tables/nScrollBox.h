@@ -104,6 +104,8 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
+    // A thumb drag ends as at its release; a press a child holds is passed on.
+    void forgetPress() override;
     bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
     bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
     bool isTypeOf(std::string_view name) const override { return name == "nScrollBox" || nPage::isTypeOf(name); }

@@ -444,6 +444,7 @@ void nTable::pressBecameDrag()
 void nTable::forgetPress()
 {
     abandonPress();
+    nScrollBox::forgetPress();
     pressBecameDrag();
 }
 

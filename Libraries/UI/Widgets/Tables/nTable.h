@@ -178,7 +178,8 @@ public:
     bool removed(CView* parent) override;
     // The release of the press a cell holds will not come (a modal view
     // took the events, a drag ended elsewhere): the cell lets go as when
-    // its rows are rebuilt, and the rebuilds it held back run.
+    // its rows are rebuilt, and the rebuilds it held back run; a thumb drag
+    // ends.
     void forgetPress() override;
     bool isTypeOf(std::string_view name) const override { return name == "nTable" || nScrollBox::isTypeOf(name); }
 

@@ -201,3 +201,9 @@ CMouseEventResult nVaneControlText::onMouseUp(CPoint& where, int32_t buttons)
     if (setupTag >= 0 && frame) frame->endEdit(setupTag);
     return kMouseEventHandled;
 }
+
+void nVaneControlText::forgetPress()
+{
+    if (mouseDownView) return CGViewContainer::forgetPress();
+    if (setupTag >= 0 && frame) frame->endEdit(setupTag);
+}

@@ -44,6 +44,9 @@ public:
 
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // A press whose release will not come: a child's is passed on, the
+    // setup tag's gesture ends.
+    void forgetPress() override;
     void setViewSize(const CRect& rect, bool invalidate = true) override;
     bool isTypeOf(std::string_view name) const override
     {

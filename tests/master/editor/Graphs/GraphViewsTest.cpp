@@ -8,7 +8,9 @@
 #include "master/editor/Graphs/LineGraph.h"
 #include "master/editor/Graphs/ViewState.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Platform/kit/AlertOverlay.h"
 #include "Platform/kit/CControlListener.h"
+#include "Platform/kit/CFrame.h"
 #include "Platform/kit/CRecordingContext.h"
 #include "master/model/Ratio.h"
 #include "Platform/os/Alerts.h"
@@ -41,7 +43,10 @@ struct FakeSelection : StepSelection {
 // The values a graph reports while a marker is dragged, by tag.
 struct Reported : CControlListener {
     std::vector<std::pair<int32_t, float>> values;
+    std::vector<std::string> gestures;
     void valueChanged(CControl* control) override { values.push_back({int32_t(control->getTag()), control->getValue()}); }
+    void controlBeginEdit(CControl* control) override { gestures.push_back("b" + std::to_string(control->getTag())); }
+    void controlEndEdit(CControl* control) override { gestures.push_back("e" + std::to_string(control->getTag())); }
 };
 
 struct GraphFixture : ::testing::Test {
@@ -505,6 +510,34 @@ TEST_F(GraphFixture, ThePeriodMarkerDragsWithThePointerHiddenUntilTheRelease)
     line.onMouseDown(tonic, kLButton);
     EXPECT_EQ(line.draggedStep(), -1) << "the tonic stays where it is";
     line.onMouseUp(tonic, kLButton);
+}
+
+// An alert raised during a marker drag takes the release: the drag ends
+// there (gesture ended, pointer shown, the line's own tag back) and later
+// moves report nothing.
+TEST_F(GraphFixture, AMarkerDragWhoseReleaseAnAlertTakesEndsAtTheAlert)
+{
+    Reported reported;
+    auto* frame = new CFrame(CRect(0, 0, 1200, 100), nullptr, nullptr);
+    auto* line = new TuningLine(CRect(0, 0, 1200, 25), &reported, -1, nullptr, *plug, widths.data(), 10);
+    frame->addView(line);
+    line->rebuildNow();
+    CPoint period(1199, 12), left(1079, 12), further(900, 12);
+    frame->onMouseDown(period, kLButton);
+    frame->onMouseMoved(left, kLButton);
+    ASSERT_EQ(reported.gestures, (std::vector<std::string>{"b2012"}));
+    ASSERT_TRUE(line->isPointerHidden());
+    showAlertInFrame(frame, "Alert", "raised during the drag");
+    EXPECT_EQ(reported.gestures, (std::vector<std::string>{"b2012", "e2012"}));
+    EXPECT_FALSE(line->isPointerHidden());
+    EXPECT_EQ(line->draggedStep(), -1);
+    EXPECT_EQ(line->getTag(), -1);
+    static_cast<AlertOverlay*>(frame->getModalView())->acknowledge();
+    const size_t reports = reported.values.size();
+    frame->onMouseMoved(further, kLButton);
+    line->onMouseMoved(further, kLButton);
+    EXPECT_EQ(reported.values.size(), reports);
+    frame->forget();
 }
 
 TEST_F(GraphFixture, AModifierChangeMidDragNeverMakesTheMarkerJump)

@@ -11,6 +11,7 @@
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/RareriPreferences.h"
 #include "master/model/Macro.h"
+#include "Platform/kit/AlertOverlay.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/MenuOverlay.h"
@@ -20,6 +21,7 @@
 #include "Platform/kit/CRecordingContext.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Libraries/UI/Widgets/Pages/nPage.h"
 #include "master/editor/Keyboard/KeyStates.h"
 #include "tests/master/editor/ListedDrag.h"
 #include "tests/master/engine/PlugTestSupport.h"
@@ -111,6 +113,28 @@ TEST_F(KeyboardFixture, APressPlaysTheKeyAndTheEngineLightsIt)
     settle();
     EXPECT_TRUE(held().empty());
     EXPECT_FALSE(keyboard->isKeyLit(62));
+}
+
+// An alert raised while a key is held takes the release: the note stops
+// there, and later moves play nothing.
+TEST_F(KeyboardFixture, AKeyWhoseReleaseAnAlertTakesStopsAtTheAlert)
+{
+    ASSERT_NE(keyboard, nullptr);
+    CFrame* frame = editor().getFrame();
+    CPoint c4 = keyboard->localToFrame(pointOn(60, 70));
+    auto* page = static_cast<nPage*>(keyboard->getParentView());
+    page->setCurrentPage(float(page->getPageNumber()));  // the keyboard's page shown
+    frame->onMouseDown(c4, kLButton);
+    settle();
+    ASSERT_EQ(held(), (std::vector<uint8_t>{60}));
+    showAlertInFrame(frame, "Alert", "raised while a key is held");
+    settle();
+    EXPECT_TRUE(held().empty());
+    static_cast<AlertOverlay*>(frame->getModalView())->acknowledge();
+    CPoint d4 = pointOn(62, 70);
+    keyboard->onMouseMoved(d4, kLButton);
+    settle();
+    EXPECT_TRUE(held().empty());
 }
 
 TEST_F(KeyboardFixture, NotesLatchedWithAltStopWhenTheEditorCloses)
