@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -154,14 +155,28 @@ bool readMidiFile(const uint8_t* data, std::size_t size, MidiFile& out, std::str
     return true;
 }
 
-bool readMidiFile(const std::string& path, MidiFile& out, std::string& error)
+bool readMidiFile(const std::string& path, MidiFile& out, std::string& error, bool* tooLarge)
 {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return error = "cannot open " + path, false;
+    const auto refuseSize = [&] {
+        std::fclose(f);
+        if (tooLarge) *tooLarge = true;
+        error = path + " is larger than a MIDI file can be";
+        return false;
+    };
+    // A regular file's size is known before anything is read; a file that
+    // grows (or has no size) is refused once it passes the limit.
+    struct stat info {};
+    if (::fstat(::fileno(f), &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) > kMaxMidiFileBytes)
+        return refuseSize();
     std::vector<uint8_t> data;
     uint8_t buf[65536];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (data.size() + n > kMaxMidiFileBytes) return refuseSize();
+        data.insert(data.end(), buf, buf + n);
+    }
     std::fclose(f);
     return readMidiFile(data.data(), data.size(), out, error);
 }

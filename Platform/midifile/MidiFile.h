@@ -54,7 +54,12 @@ private:
 // Reads a whole file from memory; false with a message on malformed data,
 // leaving `out` unchanged.
 bool readMidiFile(const uint8_t* data, std::size_t size, MidiFile& out, std::string& error);
-bool readMidiFile(const std::string& path, MidiFile& out, std::string& error);
+// Files larger than this are refused unread: no real MIDI file comes near
+// it, and each message of a file becomes an event of its own in memory.
+inline constexpr std::size_t kMaxMidiFileBytes = std::size_t(16) << 20;
+// Reads a file from disk; one over kMaxMidiFileBytes is refused as such
+// (tooLarge set when given).
+bool readMidiFile(const std::string& path, MidiFile& out, std::string& error, bool* tooLarge = nullptr);
 
 std::vector<uint8_t> writeMidiFile(const MidiFile& file);
 // Appends one track event, as a file stores it, after a delta time in ticks:

@@ -710,8 +710,14 @@ std::string PlugEd::macroPresetsFolderName() { return presetSubFolder("Macro Pre
 
 std::string& PlugEd::macroPresetsDialogFolder()
 {
+    // The dialogs start in the folder the macro file menu lists; the user's
+    // own is made on first use (the machine's is not the user's to make).
     static std::string folder;
-    if (folder.empty()) folder = userFilesFolder("Macro Presets");
+    if (folder.empty()) {
+        folder = macroPresetsFolderName();
+        const std::string own = userPresetFolder();
+        if (!own.empty() && folder == own + "Macro Presets") makeFolders(folder);
+    }
     return folder;
 }
 

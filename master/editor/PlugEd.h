@@ -184,10 +184,9 @@ public:
     std::string scalesFolderName();
     std::string mappingsFolderName();
     std::string macroPresetsFolderName();
-    // Where the macro preset dialogs start, kept for the process: the user's
-    // own "Macro Presets" folder (or that of a preset folder the user chose)
-    // until a file is loaded or saved through a dialog, then that file's
-    // folder.
+    // Where the macro preset dialogs start, kept for the process: the
+    // "Macro Presets" folder the macro file menu lists until a file is loaded
+    // or saved through a dialog, then that file's folder.
     std::string& macroPresetsDialogFolder();
 
     // The active scale, for every part of the editor.

@@ -98,7 +98,8 @@ void EditorPresets::presetFolderPath(std::string& text, const char* subFolderNam
 }
 
 void EditorPresets::fillMenu(COptionMenu* target, int tag, const std::vector<std::string>& extensions,
-                             const char* subFolderName, CControlListener* listener, bool decorate)
+                             const char* subFolderName, CControlListener* listener, bool decorate,
+                             const PresetFileListed& fileListed)
 {
     if (!listener) listener = &editor;
     const std::string user = editor.userPresetFolder();
@@ -115,10 +116,10 @@ void EditorPresets::fillMenu(COptionMenu* target, int tag, const std::vector<std
     const std::string sub = subFolderName ? std::string(subFolderName) + "/" : std::string();
     listed += sub;
     if (auto* presets = dynamic_cast<CPresetSubMenu*>(target)) presets->setFolder(listed);
-    fillMenuFromFolder(target, listener, listed, tag, extensions, decorate);
+    fillMenuFromFolder(target, listener, listed, tag, extensions, decorate, fileListed);
     if (!secondTitle) return;
     auto* other = new CPresetSubMenu(CRect(), listener, tag, second + sub);
-    fillMenuFromFolder(other, listener, other->getFolder(), tag, extensions, decorate);
+    fillMenuFromFolder(other, listener, other->getFolder(), tag, extensions, decorate, fileListed);
     if (other->getNbEntries() > 0) {
         target->addSeparator();
         target->addEntry(other, secondTitle);

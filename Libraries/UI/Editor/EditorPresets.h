@@ -9,6 +9,8 @@
 // undo) stay the editor's entry points; this part keeps the menu's state and
 // the undo records and does the work they forward to it.
 
+#include "Libraries/UI/Statics/PresetFolders.h"
+
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -44,7 +46,8 @@ public:
     // (none: the preference's folder itself); a text already set stays.
     void presetFolderPath(std::string& text, const char* subFolderName);
     void fillMenu(COptionMenu* target, int tag, const std::vector<std::string>& extensions,
-                  const char* subFolderName, CControlListener* listener, bool decorate);
+                  const char* subFolderName, CControlListener* listener, bool decorate,
+                  const PresetFileListed& fileListed = {});
     void buildMenu(COptionMenu* target);
     // "PresetFolder" becomes the user presets folder (user, when there is
     // one) or the machine's, kept as the user's choice; the menu is rebuilt

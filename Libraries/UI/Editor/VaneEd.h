@@ -190,11 +190,11 @@ public:
     virtual void buildPresetMenu(COptionMenu* menu);
     // The presets of the listed folder (the machine's, or the user's when it
     // is the chosen preset folder) and the other folder's under "User" or
-    // "Local". Choices go to listener (this editor when null); decorate as
-    // for fillMenuFromFolder.
+    // "Local". Choices go to listener (this editor when null); decorate and
+    // fileListed as for fillMenuFromFolder.
     virtual void fillPresetMenu(COptionMenu* menu, int tag, const std::vector<std::string>& extensions,
                                 const char* subFolderName, CControlListener* listener = nullptr,
-                                bool decorate = false);
+                                bool decorate = false, const PresetFileListed& fileListed = {});
     virtual void loadSelectedPreset();
     virtual void loadPresetWithDialog(const std::string& extension, const std::string& typeName, bool isPreset);
     virtual void savePresetWithDialog(const std::string& extension, const std::string& typeName, bool isPreset);

@@ -25,9 +25,10 @@ std::string VaneEd::presetExtension()
 std::string VaneEd::presetFileTypeName() { return productName() + " preset"; }
 
 void VaneEd::fillPresetMenu(COptionMenu* menu, int tag, const std::vector<std::string>& extensions,
-                            const char* subFolderName, CControlListener* listener, bool decorate)
+                            const char* subFolderName, CControlListener* listener, bool decorate,
+                            const PresetFileListed& fileListed)
 {
-    presets.fillMenu(menu, tag, extensions, subFolderName, listener, decorate);
+    presets.fillMenu(menu, tag, extensions, subFolderName, listener, decorate, fileListed);
 }
 
 void VaneEd::buildPresetMenu(COptionMenu* menu) { presets.buildMenu(menu); }

@@ -19,6 +19,7 @@ struct FolderItem {
     bool isFolder;
     std::string name;
     CPresetSubMenu* subMenu;
+    std::string fileName;
 };
 
 // Whether the entry is a folder; file systems that do not report the type
@@ -66,7 +67,7 @@ std::string directoryOfPath(const std::string& path)
 namespace {
 
 void fillLevel(COptionMenu* menu, CControlListener* listener, const std::string& folder, int32_t tag,
-               const std::vector<std::string>& extensions, bool decorate, int depth)
+               const std::vector<std::string>& extensions, bool decorate, const PresetFileListed& listed, int depth)
 {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return;
@@ -77,8 +78,8 @@ void fillLevel(COptionMenu* menu, CControlListener* listener, const std::string&
         if (isFolderEntry(folder, entry)) {
             if (depth + 1 >= kPresetMenuDepth) continue;
             auto* sub = new CPresetSubMenu(CRect(), listener, tag, folder + name + "/");
-            fillLevel(sub, listener, sub->getFolder(), tag, extensions, decorate, depth + 1);
-            items.push_back({true, name, sub});
+            fillLevel(sub, listener, sub->getFolder(), tag, extensions, decorate, listed, depth + 1);
+            items.push_back({true, name, sub, {}});
             continue;
         }
         const size_t dot = name.rfind('.');
@@ -88,7 +89,7 @@ void fillLevel(COptionMenu* menu, CControlListener* listener, const std::string&
         if (found == extensions.end()) continue;
         std::string title = name.substr(0, dot);
         if (decorate && found != extensions.begin()) title += " (" + extension + ")";
-        items.push_back({false, std::move(title), nullptr});
+        items.push_back({false, std::move(title), nullptr, name});
     }
     closedir(dir);
     std::sort(items.begin(), items.end(), itemLess);
@@ -97,7 +98,8 @@ void fillLevel(COptionMenu* menu, CControlListener* listener, const std::string&
             menu->addEntry(item.subMenu, item.name.c_str());
             item.subMenu->forget();
         } else {
-            menu->addEntry(item.name.c_str());
+            const int32_t index = menu->addEntry(item.name.c_str());
+            if (listed) listed(menu, index, folder + item.fileName);
         }
     }
 }
@@ -105,9 +107,9 @@ void fillLevel(COptionMenu* menu, CControlListener* listener, const std::string&
 }  // namespace
 
 void fillMenuFromFolder(COptionMenu* menu, CControlListener* listener, const std::string& folder, int32_t tag,
-                        const std::vector<std::string>& extensions, bool decorate)
+                        const std::vector<std::string>& extensions, bool decorate, const PresetFileListed& listed)
 {
-    fillLevel(menu, listener, folder, tag, extensions, decorate, 0);
+    fillLevel(menu, listener, folder, tag, extensions, decorate, listed, 0);
 }
 
 CPresetSubMenu* findPresetSubMenu(COptionMenu* menu, const std::string& folder)

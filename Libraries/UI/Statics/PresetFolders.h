@@ -8,6 +8,7 @@
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Folders.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,12 @@ std::string directoryOfPath(const std::string& path);
 // followed into folders (a link to a parent would never end) and at most
 // kPresetMenuDepth levels are entered. With decorate, files of every
 // extension but the first are titled "name (extension)". An unreadable
-// folder adds nothing.
+// folder adds nothing. listed, when given, hears the menu, index and path of
+// each file entry added: a title need not name its file alone.
+using PresetFileListed = std::function<void(COptionMenu* menu, int32_t index, const std::string& path)>;
 void fillMenuFromFolder(COptionMenu* menu, CControlListener* listener, const std::string& folder, int32_t tag,
-                        const std::vector<std::string>& extensions, bool decorate = false);
+                        const std::vector<std::string>& extensions, bool decorate = false,
+                        const PresetFileListed& listed = {});
 constexpr int kPresetMenuDepth = 16;
 // The first preset sub-menu (searched depth-first) whose folder is folder.
 CPresetSubMenu* findPresetSubMenu(COptionMenu* menu, const std::string& folder);

@@ -643,27 +643,6 @@ void MacroArea::setBypass(int which, bool bypass)
 
 // ---- Macro preset files ----
 
-void MacroArea::addPresetItems(COptionMenu* into, const std::string& folder, int depth)
-{
-    std::error_code error;
-    std::vector<std::filesystem::directory_entry> found;
-    // A listing that fails part way keeps what it read: the range-for's
-    // increment would throw instead.
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        found.push_back(*it);
-    std::sort(found.begin(), found.end());
-    for (const auto& item : found) {
-        const std::string name = item.path().stem().string();
-        // Links are not followed into folders: one to a parent never ends.
-        if (item.is_directory(error) && !item.is_symlink(error) && depth < 4) {
-            addPresetItems(fileMenu.subMenu(into, name.c_str(), kMacroFileMenuSub), item.path().string(), depth + 1);
-        } else if (item.path().extension() == std::string(".") + kPresetExtension) {
-            const std::string path = item.path().string();
-            fileMenu.add(into, name.c_str(), [this, path] { loadMacroPreset(edits().page, *this, path); });
-        }
-    }
-}
-
 MenuActions& MacroArea::buildFileMenu()
 {
     fileMenu.clear();
@@ -671,7 +650,8 @@ MenuActions& MacroArea::buildFileMenu()
     fileMenu.add(root, "Load macros...", [this] { loadPresetFromDialog(); });
     fileMenu.add(root, "Save macros...", [this] { savePresetFromDialog(); }, {false, edits().page.count() == 0});
     fileMenu.separator(root);
-    addPresetItems(root, editor.macroPresetsFolderName(), 0);
+    fileMenu.addPresetFiles(root, editor.macroPresetsFolderName() + "/", kMacroFileMenuSub, kPresetExtension,
+                            [this](const std::string& path) { loadMacroPreset(edits().page, *this, path); });
     if (root->getNbEntries() == 3) root->removeEntry(2);
     return fileMenu;
 }

@@ -125,7 +125,6 @@ private:
     float defaultValue(int parameter, const MacroFacts& facts);
     void resetValues(int which);
     void setBypass(int which, bool bypass);
-    void addPresetItems(COptionMenu* into, const std::string& folder, int depth);
 
     // Tells the engine the page shown, its selected macro and the other
     // page's kept selection.

@@ -1,5 +1,6 @@
 #include "master/editor/Macros/MenuActions.h"
 
+#include "Libraries/UI/Statics/PresetFolders.h"
 #include "Platform/kit/COptionMenu.h"
 
 #include <cstring>
@@ -44,6 +45,18 @@ COptionMenu* MenuActions::subMenu(COptionMenu* into, const char* title, int tag,
 }
 
 void MenuActions::separator(COptionMenu* into) { into->addSeparator(); }
+
+void MenuActions::addPresetFiles(COptionMenu* into, const std::string& folder, int subTag,
+                                 const std::string& extension,
+                                 const std::function<void(const std::string& path)>& choose)
+{
+    // The sub-menus belong to the entries that hold them: emptying the root
+    // lets them go with their actions.
+    fillMenuFromFolder(into, listener, folder, subTag, {extension}, false,
+                       [&](COptionMenu* menu, int32_t index, const std::string& path) {
+                           actions[menu][index] = [choose, path] { choose(path); };
+                       });
+}
 
 bool MenuActions::runChoice(const CControl* reported)
 {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 class COptionMenu;
@@ -38,6 +39,11 @@ public:
     int add(COptionMenu* into, const char* title, Action action, Flags flags = {});
     COptionMenu* subMenu(COptionMenu* into, const char* title, int tag, Flags flags = {});
     void separator(COptionMenu* into);
+    // The preset files of folder (ending with '/') with the extension, and
+    // its sub-folders as preset sub-menus of subTag, in the order and depth
+    // of the editors' preset menus; choosing a file runs choose with its path.
+    void addPresetFiles(COptionMenu* into, const std::string& folder, int subTag, const std::string& extension,
+                        const std::function<void(const std::string& path)>& choose);
 
     // Runs the action of the item chosen when the listener is told of a
     // choice in reported (the root or a sub-menu, as the kit reports it);

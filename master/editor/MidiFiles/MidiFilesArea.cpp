@@ -56,21 +56,30 @@ std::vector<MidiExportFile> readMidiFiles(const std::vector<std::string>& paths)
 {
     std::vector<MidiExportFile> files;
     size_t skipped = 0;
+    std::vector<std::string> tooLarge;
     for (const std::string& path : paths) {
         MidiExportFile file{path, {}};
         std::string error;
-        if (readMidiFile(path, file.contents, error))
+        bool large = false;
+        if (readMidiFile(path, file.contents, error, &large))
             files.push_back(std::move(file));
+        else if (large)
+            tooLarge.push_back(path.substr(path.find_last_of('/') + 1));
         else
             ++skipped;
     }
     // One alert for the whole drop, however many files it could not read.
-    if (skipped > 0) {
-        const std::string message = std::to_string(skipped) +
-                                    (skipped == 1 ? " MIDI file could not be read and was skipped"
-                                                  : " MIDI files could not be read and were skipped");
-        Alerts::post(kAlertTitle, message.c_str());
+    std::string message;
+    if (skipped > 0)
+        message = std::to_string(skipped) + (skipped == 1 ? " MIDI file could not be read and was skipped"
+                                                          : " MIDI files could not be read and were skipped");
+    if (!tooLarge.empty()) {
+        if (!message.empty()) message += ". ";
+        for (size_t i = 0; i < tooLarge.size(); ++i) message += (i ? ", " : "") + tooLarge[i];
+        message += tooLarge.size() == 1 ? " is larger than 16 MB, more than any MIDI file, and was skipped"
+                                        : " are larger than 16 MB, more than any MIDI file, and were skipped";
     }
+    if (!message.empty()) Alerts::post(kAlertTitle, message.c_str());
     return files;
 }
 

@@ -17,6 +17,7 @@
 #include "master/engine/MasterEDLEntries.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -179,7 +180,10 @@ private:
     void sendEntry(std::unique_ptr<ScaleListEDLEntry> entry);
     // "Free", a separator, then every scale creator.
     void fillCreatorMenu(COptionMenu* menu);
-    void buildInsertMenu(COptionMenu* menu, int32_t presetTag, int32_t newTag, int32_t copyTag);
+    // The file each preset entry was listed from, by menu and index: an
+    // entry's title may stand for more than one file.
+    using PresetFiles = std::map<std::pair<const COptionMenu*, int32_t>, std::string>;
+    void buildInsertMenu(COptionMenu* menu, int32_t presetTag, int32_t newTag, int32_t copyTag, PresetFiles& files);
     void insertAction(int32_t menuTag, COptionMenu* menu, int index);
     void rowMenuAction(const std::string& title);
     void exportAction(bool several, int item);
@@ -202,6 +206,9 @@ private:
     bool revealActiveRow = false;
     COptionMenu* rowMenuView;
     CPresetSubMenu* endMenu;
+    // The preset files of the insert-at-end menu and of the row menu's
+    // insert menus, each emptied when its menu is rebuilt.
+    PresetFiles endPresetFiles, rowPresetFiles;
     COptionMenu* fileMenu;
     COptionMenu* creatorMenu;
     COptionMenu* mappingModeMenu;

@@ -27,18 +27,6 @@ const std::vector<std::string> kPresetExtensions = {"VaveviDudir", "scl", "tun"}
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-// "name (scl)" and "name (tun)" stand for those files, a plain name for our
-// own scale file.
-std::string presetPath(const std::string& folder, const std::string& title)
-{
-    for (const char* extension : {"scl", "tun"}) {
-        const std::string suffix = std::string(" (") + extension + ")";
-        if (title.size() > suffix.size() && title.compare(title.size() - suffix.size(), suffix.size(), suffix) == 0)
-            return folder + title.substr(0, title.size() - suffix.size()) + "." + extension;
-    }
-    return folder + title + ".VaveviDudir";
-}
-
 }  // namespace
 
 std::string& ScaleList::importFolder()
@@ -90,7 +78,8 @@ void ScaleList::creatorAction(int item)
     plug.postEntry(std::move(group));
 }
 
-void ScaleList::buildInsertMenu(COptionMenu* menu, int32_t presetTag, int32_t newTag, int32_t copyTag)
+void ScaleList::buildInsertMenu(COptionMenu* menu, int32_t presetTag, int32_t newTag, int32_t copyTag,
+                                PresetFiles& files)
 {
     menu->removeAllEntry();
     auto* fresh = new COptionMenu(CRect(), this, newTag);
@@ -109,28 +98,33 @@ void ScaleList::buildInsertMenu(COptionMenu* menu, int32_t presetTag, int32_t ne
     menu->addSeparator();
     const int before = menu->getNbEntries();
     if (auto* owner = dynamic_cast<VaneEd*>(editor))
-        owner->fillPresetMenu(menu, presetTag, kPresetExtensions, "Scales", this, true);
+        owner->fillPresetMenu(menu, presetTag, kPresetExtensions, "Scales", this, true,
+                              [&files](COptionMenu* into, int32_t index, const std::string& path) {
+                                  files[{into, index}] = path;
+                              });
     if (menu->getNbEntries() == before) menu->removeEntry(3);
 }
 
 void ScaleList::prepareAddRowMenu()
 {
     menuRow = rowCount;
-    buildInsertMenu(endMenu, kInsertAtEndPresets, kNewAtEndMenu, kCopyAtEndMenu);
+    endPresetFiles.clear();
+    buildInsertMenu(endMenu, kInsertAtEndPresets, kNewAtEndMenu, kCopyAtEndMenu, endPresetFiles);
 }
 
 void ScaleList::prepareRowMenu()
 {
     menuRow = contextRow;
     rowMenuView->removeAllEntry();
+    rowPresetFiles.clear();
     const int n = countSelectedRows();
     if (n == 0) return;
     if (n == 1) {
         auto* insert = new COptionMenu(CRect(), this, kInsertHolderMenu);
         auto* above = new CPresetSubMenu(CRect(), this, kInsertAboveMenu);
         auto* below = new CPresetSubMenu(CRect(), this, kInsertBelowMenu);
-        buildInsertMenu(above, kInsertAbovePresets, kNewAboveMenu, kCopyAboveMenu);
-        buildInsertMenu(below, kInsertBelowPresets, kNewBelowMenu, kCopyBelowMenu);
+        buildInsertMenu(above, kInsertAbovePresets, kNewAboveMenu, kCopyAboveMenu, rowPresetFiles);
+        buildInsertMenu(below, kInsertBelowPresets, kNewBelowMenu, kCopyBelowMenu, rowPresetFiles);
         insert->addEntry(above, "Above");
         insert->addEntry(below, "Below");
         above->forget();
@@ -232,11 +226,13 @@ void ScaleList::insertAction(int32_t menuTag, COptionMenu* menu, int index)
 
 void ScaleList::insertPreset(COptionMenu* menu, int index, int target)
 {
-    // A preset is read from the folder its menu lists.
-    auto* presets = dynamic_cast<CPresetSubMenu*>(menu);
-    const COptionMenu::Entry* item = menu->getEntry(index);
-    if (!presets || presets->getFolder().empty() || !item || item->title.empty()) return;
-    sendEntry(makeInsertFilesRecord(plug, {presetPath(presets->getFolder(), item->title)}, target));
+    // A preset is read from the file its entry was listed from.
+    for (const PresetFiles* files : {&endPresetFiles, &rowPresetFiles}) {
+        const auto found = files->find({menu, index});
+        if (found == files->end()) continue;
+        sendEntry(makeInsertFilesRecord(plug, {found->second}, target));
+        return;
+    }
 }
 
 void ScaleList::loadFilesAt(int target)

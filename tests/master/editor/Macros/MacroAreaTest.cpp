@@ -15,6 +15,7 @@
 #include "Platform/os/Alerts.h"
 #include "Platform/os/FileDialogs.h"
 #include "Platform/os/Folders.h"
+#include "Libraries/UI/Statics/PresetFolders.h"
 #include "Libraries/UI/Widgets/Faders/LineFader.h"
 #include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
 #include "master/editor/EditorArea.h"
@@ -629,7 +630,7 @@ TEST_F(OpenEditor, PresetMenuListsAFolderTreeWithALinkLoopToItsDepthCap)
     for (const char* name : {"A.DorireZariri", "sub/Inner.DorireZariri", "sub/note.txt"}) std::ofstream(presets / name) << "x";
     fs::create_directory_symlink(presets, presets / "sub" / "loop");
     fs::path deep = presets / "deep";
-    for (int level = 0; level < 10; ++level) deep /= "d";
+    for (int level = 0; level < kPresetMenuDepth + 4; ++level) deep /= "d";
     fs::create_directories(deep);
 
     COptionMenu* root = area.buildFileMenu().root();
@@ -641,8 +642,72 @@ TEST_F(OpenEditor, PresetMenuListsAFolderTreeWithALinkLoopToItsDepthCap)
     EXPECT_EQ(sub->getEntry(0)->title, "Inner");
     int levels = 0;
     for (COptionMenu* d = root->getSubMenu(4); d; d = d->getNbEntries() ? d->getSubMenu(0) : nullptr) ++levels;
-    EXPECT_EQ(levels, 4);
+    EXPECT_EQ(levels, kPresetMenuDepth - 1);
     fs::remove_all(presets);
+}
+
+// The presets are listed as the editors' preset menus list theirs: files by
+// the number their names begin with, then the sub-folders, and no hidden
+// names. A preset of the folder or of a sub-folder loads when chosen.
+TEST_F(OpenEditor, PresetMenuOrdersPresetsBeforeFoldersAndLoadsTheChosenOne)
+{
+    namespace fs = std::filesystem;
+    const fs::path presets = editor().macroPresetsFolderName();
+    fs::create_directories(presets / "Aaa");
+    fs::create_directories(presets / ".hidden");
+    std::ofstream(presets / ".hidden" / "Secret.DorireZariri") << "x";
+    for (int type : {kMacroTypeBend, kMacroTypeSwitch}) addMacro(type);
+    waitForWorker(*plug);
+    idle();
+    MacroArea area(editor());
+    FakeFileDialogs dialogs;
+    setFileDialogs(&dialogs);
+    dialogs.answer = {(presets / "2 A.DorireZariri").string()};
+    ASSERT_TRUE(chooseByTitles(area.buildFileMenu().root(), {"Save macros..."}));
+    setFileDialogs(nullptr);
+    fs::copy_file(presets / "2 A.DorireZariri", presets / "10 B.DorireZariri");
+    fs::copy_file(presets / "2 A.DorireZariri", presets / "Aaa" / "Inner.DorireZariri");
+
+    COptionMenu* root = area.buildFileMenu().root();
+    std::vector<std::string> titles;
+    for (int i = 0; i < root->getNbEntries(); ++i) titles.push_back(root->getEntry(i)->title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Load macros...", "Save macros...", "-", "2 A", "10 B", "Aaa"}));
+    ASSERT_NE(root->getSubMenu(5), nullptr);
+
+    const std::vector<std::vector<const char*>> choices = {{"10 B"}, {"Aaa", "Inner"}};
+    for (const auto& choice : choices) {
+        addMacro(kMacroTypeTranspose);
+        waitForWorker(*plug);
+        idle();
+        ASSERT_EQ(plug->macros.count(), 3);
+        ASSERT_TRUE(chooseByTitles(area.buildFileMenu().root(), choice)) << choice.back();
+        waitForWorker(*plug);
+        idle();
+        EXPECT_EQ(plug->macros.count(), 2) << choice.back();
+    }
+    EXPECT_TRUE(Alerts::getInstance().takeAll().empty());
+    fs::remove_all(presets);
+}
+
+// The macro preset dialogs start in the folder the macro file menu lists,
+// the machine's too when the user chose it as the preset folder.
+TEST_F(OpenEditor, MacroPresetDialogsStartInTheFolderTheMenuLists)
+{
+    FakeFileDialogs dialogs;
+    setFileDialogs(&dialogs);
+    for (const std::string& chosen : {machineProductPresetsFolder("Orvix Rareri"), std::string("/tmp/orvix-presets/")}) {
+        rareriPreferences().setPreferenceString("PresetFolder", chosen.c_str());
+        editor().macroPresetsDialogFolder().clear();
+        dialogs.requests.clear();
+        dialogs.answer = {};
+        MacroArea area(editor());
+        ASSERT_TRUE(chooseByTitles(area.buildFileMenu().root(), {"Load macros..."}));
+        ASSERT_EQ(dialogs.requests.size(), 1u);
+        EXPECT_EQ(dialogs.requests[0].initialFolder, chosen + "Macro Presets");
+    }
+    setFileDialogs(nullptr);
+    rareriPreferences().setPreferenceString("PresetFolder", "");
+    editor().macroPresetsDialogFolder().clear();
 }
 
 // The TYPE and MIDI texts only show: they draw in their column's colour,

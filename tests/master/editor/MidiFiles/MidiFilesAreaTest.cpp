@@ -129,6 +129,11 @@ TEST_F(MidiFilesFixture, FilesThatGiveNoScaleAlertAndPostAndWriteNothing)
 {
     unmap({1, 3});
     std::ofstream(folder / "damaged.mid") << "MThd\x00\x00\x00\x06 not a file";
+    // A readable piece padded past the size no MIDI file reaches.
+    std::vector<uint8_t> huge = writeMidiFile(notesFile({60, 64, 67}));
+    huge.resize(kMaxMidiFileBytes + 1024 * 1024);
+    std::ofstream(folder / "huge.mid", std::ios::binary).write(reinterpret_cast<const char*>(huge.data()),
+                                                               std::streamsize(huge.size()));
     const struct {
         const char* name;
         std::vector<std::string> files;
@@ -137,6 +142,7 @@ TEST_F(MidiFilesFixture, FilesThatGiveNoScaleAlertAndPostAndWriteNothing)
         {"unmapped notes only", {save("unmapped.mid", notesFile({61, 63, 73, 49}))}, kNoMappedNotesAlert},
         {"no notes at all", {save("empty.mid", notesFile({}))}, kNoMappedNotesAlert},
         {"a damaged file", {(folder / "damaged.mid").string()}, "1 MIDI file could not be read"},
+        {"a file over the size cap", {(folder / "huge.mid").string()}, "huge.mid is larger than 16 MB"},
     };
     ASSERT_FALSE(plug->canUndo());
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include "tests/master/editor/ScaleList/ScaleListFixture.h"
 #include "master/editor/ScaleList/ScaleListArea.h"
 #include "master/editor/ScaleInfo/KbmFiles.h"
+#include "master/editor/ScaleList/ScaleExport.h"
 #include "Libraries/UI/Widgets/Base/TextLabelSlot.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
@@ -311,6 +312,24 @@ TEST_F(ScaleListView, InsertMenuOffersTheOtherPresetFolderAndLoadsFromIt)
     plug->waitUntilIdle();
     ASSERT_EQ(plug->scaleCount(), count + 2);
     EXPECT_EQ(stepCount(*plug, count + 1), 7);
+}
+
+// An entry loads the file it was listed from, though its title reads as
+// another file's: our own scale file "Foo (scl)" is not Foo.scl.
+TEST_F(ScaleListView, APresetEntryLoadsTheFileItWasListedFrom)
+{
+    PresetPlaces places;
+    ASSERT_TRUE(writeScaleFile({(places.machine / "Foo (scl).VaveviDudir").string(), ExportFormat::scale, false,
+                                plug->scaleAt(1).get()}));
+    const int count = plug->scaleCount();
+    list->prepareAddRowMenu();
+    COptionMenu* menu = list->getInsertAtEndMenu();
+    ASSERT_EQ(titlesOf(menu), (std::vector<std::string>{"New", "Load files...", "Copy of", "-", "Foo (scl)"}));
+    EXPECT_TRUE(menu->choose(4));
+    plug->waitUntilIdle();
+    ASSERT_EQ(plug->scaleCount(), count + 1);
+    EXPECT_EQ(stepCount(*plug, count), stepCount(*plug, 1));
+    EXPECT_TRUE(Alerts::getInstance().takeAll().empty());
 }
 
 TEST_F(ScaleListView, EmptyPresetFolderLeavesNoSeparator)
