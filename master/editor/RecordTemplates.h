@@ -16,8 +16,9 @@ struct RecordTemplates {
     RefKeyEDLEntry refKey;
     MapEDLEntry map;
     StepsEDLEntry steps;
-    // The period when a gesture on it began; its drag's records undo
-    // themselves, so this only tells whether the gesture changed it.
+    // The period when a gesture on it began: whether the gesture changed
+    // it, and the undo record of a period typed straight into the scale (a
+    // drag's records undo themselves).
     PeriodEDLEntry period;
     std::vector<RatioEDLEntry> ratios;  // ratio record i edits step i
 };

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace rareri {
 
@@ -125,6 +126,9 @@ private:
     // macro.
     std::optional<double> macroParamNow(int scaleIndex, int macro, int tag);
     bool enterCreatorValue(int tag, const char* text, const EngineHold& hold);
+    // Creator text refused: the alert in message's words, and the creator's
+    // controls show the scale's values again; true (the text was handled).
+    bool refuseCreatorText(const char* text, std::string (*message)(const std::string&));
     // A typed step count or map size while a drain still runs: the change
     // and what keeps its side effects undoable (the previous mapping, else
     // the previous reference key) posted as one group.

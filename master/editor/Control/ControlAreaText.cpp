@@ -159,7 +159,10 @@ void ControlArea::enterCellText(int tag, const char* text, const EngineHold& hol
                                  [this](int t, double v) { showTag(t, static_cast<float>(v)); },
                                  stale,
                                  editGestures.gestureStartUnits()};
-        if (!enterTuningCellText(tag, text, context)) alertRefusedText(text);
+        if (!enterTuningCellText(tag, text, context))
+            alertRefusedText(text);
+        else if (tag == kScaleInfoPeriod || tag == kScaleInfoPeriodLog)
+            editGestures.periodWritten();
         stale();
         return;
     }
@@ -215,10 +218,7 @@ bool ControlArea::enterCreatorValue(int tag, const char* text, const EngineHold&
             const LIMConvert measure = plug.getLIMConvert();
             const std::optional<TypedRatio> r =
                 parseTypedRatio(text, *scale, 0, DecimalRule::refuse, units ? &measure : nullptr);
-            if (!r) {
-                alertRefusedText(text);
-                return true;
-            }
+            if (!r) return refuseCreatorText(text, refusedTextMessage);
             first = r->ratio.num;
             second = r->ratio.den;
             break;
@@ -231,11 +231,19 @@ bool ControlArea::enterCreatorValue(int tag, const char* text, const EngineHold&
     // no value of these fields: the creators read it as NaN, and it is
     // refused. An infinite or too large value is held at the parameter's
     // end by the creator.
-    if (std::isnan(first) || std::isnan(second)) {
-        alertRefusedText(text, notAValueText);
-        return true;
-    }
+    if (std::isnan(first) || std::isnan(second)) return refuseCreatorText(text, notAValueText);
     changeCreatorParameter(tag, first, second, hold);
+    // The field took the editor's value of its tag on ending the entry (0
+    // for these), and a value typed as it is marks no parameter changed:
+    // the creator's controls read the scale again at the idle step.
+    editor.markStale({View::creatorPanel});
+    return true;
+}
+
+bool ControlArea::refuseCreatorText(const char* text, std::string (*message)(const std::string&))
+{
+    alertRefusedText(text, message);
+    editor.markStale({View::creatorPanel});
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 namespace rareri {
 
@@ -98,6 +99,7 @@ void EditGestures::beginEdit(int tag)
             case kScaleInfoPeriod:
             case kScaleInfoPeriodLog:
                 templates.period = PeriodEDLEntry(scale, d.period.num, d.period.den, false);
+                periodWrittenDirectly = false;
                 break;
             // A plain drag or wheel over MAP SIZE reports under its snap
             // tag: the same gesture.
@@ -432,8 +434,14 @@ void EditGestures::endEdit(int tag)
     }
     // A creator's own records (its settings, the map it laid out) and the
     // rows' records: one undo step. A period drag's records undo themselves,
-    // the period and the steps it moved together.
+    // the period and the steps it moved together; a period typed straight
+    // into the scale has none, so its old value follows the creator's records.
     addCreatorUndoRecords(tag, target, *group);
+    if (isPeriodTag(tag) && std::exchange(periodWrittenDirectly, false) && changed) {
+        auto period = std::make_unique<PeriodEDLEntry>(templates.period);
+        period->update = false;
+        group->children.push_back(std::move(period));
+    }
     addRowRecords(tag, target, *group);
     changed = changed || !group->children.empty();
     if (!group->children.empty()) plug.postEntry(std::move(group));

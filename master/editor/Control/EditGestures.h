@@ -68,6 +68,10 @@ public:
     // A macro's value changed (tag 8..299): every other selected macro row
     // of its list moves by the same amount from where its gesture began.
     void moveSelectedMacros(int tag, float value);
+    // A typed period was written into the scale directly (under the hold),
+    // not through records the engine files: the gesture's end records the
+    // period it replaced.
+    void periodWritten() { periodWrittenDirectly = true; }
 
 private:
     void snapshotRows(int tag, int row);
@@ -122,6 +126,7 @@ private:
     };
     std::map<int, CreatorStart> creatorStarts;
     int groupedGestures = 0;
+    bool periodWrittenDirectly = false;
 };
 
 }  // namespace rareri

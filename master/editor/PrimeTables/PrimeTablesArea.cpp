@@ -270,9 +270,12 @@ bool PrimeTablesArea::takeTypedText(int tag, const char* text)
     if (!setup && tag != kMacroSnapPrimeTableMinExp && tag != kMacroSnapPrimeTableMaxExp) return false;
     const std::optional<double> typed = parseTypedNumber(text);
     // Text that is no number changes nothing, and says so; a number too
-    // large is held at the table's end.
+    // large is held at the table's end. The cell took the editor's value of
+    // its tag on ending the entry (0: the lowest exponent): the tables show
+    // the settings again at the idle step.
     if (!typed) {
         alertRefusedText(text ? text : "");
+        settingsDirty = true;
         return true;
     }
     const int exponent = int(std::clamp(*typed, -2048.0, 2048.0));

@@ -5,13 +5,15 @@
 // with two rows selected and of a macro's whole-number settings, and runs of
 // wheel notches over a macro's step amount and a switch's discrete value.
 // After the gesture exactly one step was added, and one undo brings back
-// every value the gesture moved.
+// every value the gesture moved. Typed periods are gestures too, and refused
+// text leaves a creator's field or a prime-table cell on the model's value.
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CRecordingContext.h"
 #include "Platform/kit/WheelGestureClock.h"
 #include "master/editor/Control/ControlArea.h"
 #include "master/editor/Control/MarkerSnap.h"
+#include "master/editor/Creators/CreatorControlValues.h"
 #include "master/editor/Graphs/CircleGraph.h"
 #include "master/editor/Graphs/GraphGeometry.h"
 #include "master/editor/Graphs/LineGraph.h"
@@ -274,6 +276,35 @@ Gesture typedSetting(const char* name, int type, int tag, const char* text, int 
             [](GestureUndo& t) { EXPECT_FALSE(t.plug->canRedo()) << "a typed setting is a new edit"; }};
 }
 
+// A period typed into the scale information (PERIOD as a ratio, or its
+// size in cents), on a scale of its own or on one the first creator made:
+// the period moves, and what the creator made of it with it.
+Gesture typedPeriod(const char* name, int tag, const char* text, bool creatorMade)
+{
+    return {name, false,
+            [creatorMade](GestureUndo& t) {
+                if (creatorMade) {
+                    t.apply(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kCreatorSelect, 0, 0));
+                    t.apply(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, 0, -1));
+                    ScaleHandle& scale = t.plug->activeScale();
+                    ASSERT_TRUE(scale->scaleCache);
+                }
+                t.showPage(0);
+            },
+            [](GestureUndo& t) {
+                ScaleHandle& scale = t.plug->activeScale();
+                std::lock_guard<Scale> lock(*scale);
+                return std::vector<double>{scale->definition.period.value(), scale->stepIndexRatio(1).value(),
+                                           double(scale->definition.octsize)};
+            },
+            [tag, text](GestureUndo& t) {
+                CTTText* field = t.field(tag);
+                ASSERT_NE(field, nullptr) << tag;
+                typeInto(*field, text);
+                t.settle();
+            }};
+}
+
 }  // namespace
 
 TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
@@ -426,6 +457,9 @@ TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
         settingDrag("adjuster pickup drag", kMacroTypePriorityAdjuster, kMacroPAdjPickup, 0.5f),
         settingDrag("random mode drag", kMacroTypeRandomise, kMacroRandomMode, 1.0f),
         settingDrag("transpose type drag", kMacroTypeTranspose, kMacroTransposeType, 1.0f, 220),
+        typedPeriod("typed PERIOD (571)", kScaleInfoPeriod, "3/1", false),
+        typedPeriod("typed PERIOD in cents (572)", kScaleInfoPeriodLog, "1901.955", false),
+        typedPeriod("typed PERIOD of a creator's scale (571)", kScaleInfoPeriod, "3/1", true),
         typedSetting("typed reference range (655)", kMacroTypeRefFreqBend, 655, "7/5", 655),
         typedSetting("typed range in hertz up (656)", kMacroTypeRefFreqBend, 656, "123", 655),
         typedSetting("typed range in hertz down (657)", kMacroTypeRefFreqBend, 657, "77", 655),
@@ -573,4 +607,73 @@ TEST_F(GestureUndo, AScaleSwitchMidDragMovesTheNewScaleFromItsOwnSteps)
     // Cents cells move the selected rows by the same number of cents.
     EXPECT_NE(stepRatio(1), dragged);
     EXPECT_NEAR(std::log2(stepRatio(2) / along), std::log2(stepRatio(1) / dragged), 1e-6);
+}
+
+// Text a creator's field or a macro's prime-table cell refuses, and a
+// creator value typed as it is, leave the field on the model's value: the
+// next wheel notch moves one step on from there, not from the field's lowest
+// value (0, or the lowest exponent).
+TEST_F(GestureUndo, RefusedTextLeavesTheFieldOnTheModelsValue)
+{
+    constexpr int kDivisions = kCreatorValueTags;  // the first creator's first parameter
+    const auto divisions = [this] {
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        return double(scale->definition.octsize);
+    };
+    const auto creatorScale = [this] {
+        apply(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kCreatorSelect, 0, 0));
+        apply(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, 0, -1));
+        showPage(0);
+        return field(kDivisions);
+    };
+    const auto primeCell = [this]() -> CTTText* {
+        addMacro(kMacroTypeSnapToRatio);
+        showPage(1);
+        control(kGUIMacroList, 0);
+        PrimeTable* table = macroPrimes();
+        if (!table) return nullptr;
+        table->rebuild(true, true);
+        auto* cell = dynamic_cast<CTTText*>(cellInRow(table, 1, kMacroSnapPrimeTableMinExp));
+        if (!cell) return nullptr;
+        // A click makes the cell's row the edited one.
+        CPoint at = table->frameToLocal(centreOf(cell));
+        table->onMouseDown(at, kLButton);
+        table->onMouseUp(at, kLButton);
+        typeInto(*cell, "-1");
+        settle();
+        return cell;
+    };
+    const struct {
+        const char* name;
+        std::function<CTTText*()> prepare;
+        std::function<double()> value;
+        const char* text;
+        double step;
+    } cases[] = {
+        {"DIVISIONS refused", creatorScale, divisions, "3abc", 1},
+        {"DIVISIONS typed as it is", creatorScale, divisions, "12", 1},
+        // A notch: a hundredth of the cell's 4096 exponents.
+        {"prime MIN refused", primeCell,
+         [this] { return double(globalMacro(0).primeSettings[1].minExponent); }, "x", 41},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
+        SetUp();
+        CTTText* text = c.prepare();
+        ASSERT_NE(text, nullptr);
+        settle();
+        const double before = c.value();
+        typeInto(*text, c.text);
+        settle();
+        EXPECT_EQ(c.value(), before) << "unchanged";
+        const CRect box = text->getViewSize();
+        text->onWheel(CPoint(box.left + 2, box.top + 2), 1.0f, 0);
+        wheelClockNow += 1000;
+        CControl::endQuietWheelGesture();
+        settle();
+        EXPECT_NEAR(std::fabs(c.value() - before), c.step, 0.5) << "one step on from " << before;
+    }
 }
