@@ -83,6 +83,7 @@ void EDLWorker::setHold(bool hold, std::condition_variable* waiter, std::mutex* 
         waiterSignal = waiter;
         waiterSignalLock = waiter ? waiterLock : nullptr;
     }
+    holder.store(hold ? std::this_thread::get_id() : std::thread::id{});
     held.store(hold);
     wakeWorker();
 }

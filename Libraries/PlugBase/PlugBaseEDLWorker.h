@@ -60,6 +60,9 @@ public:
     // holder must not hold waiterLock while it calls setHold.
     virtual void setHold(bool hold, std::condition_variable* waiter, std::mutex* waiterLock = nullptr);
     bool isHeld() const { return held.load(); }
+    // Held by the thread asking: only then does the hold cover what that
+    // thread does next (another thread's hold ends with its own operation).
+    bool isHeldByThisThread() const { return held.load() && holder.load() == std::this_thread::get_id(); }
     bool isApplying() const { return applying.load(); }
     // Clear once stopWorker began; applyEntry overrides test it first.
     bool isRunning() const { return running.load(); }
@@ -164,6 +167,7 @@ private:
 
     std::atomic<bool> running{true};
     std::atomic<bool> held{false};
+    std::atomic<std::thread::id> holder{};
     std::atomic<bool> applying{false};
     std::atomic<int> drainWaiters{0};
 

@@ -49,8 +49,12 @@ void refreshSnapTables(Macros& list, const SnapRatioRequest& request, int period
     if (request.keepSnapTables) return;
     if (request.macro < -1 || request.macro >= kNumMacros) return;
     if (!list.parallel) {
-        if (request.step == -1 && request.macro >= 0 && request.macro < list.count())
-            list.macroAt(request.macro)->snappedTargets.clear();
+        if (request.step == -1 && request.macro >= 0 && request.macro < list.count()) {
+            Macro* macro = list.macroAt(request.macro);
+            // Under the list's mutex: the editor copies whole macros under it.
+            std::lock_guard<std::mutex> lock(list.mutex);
+            if (macro) macro->snappedTargets.clear();
+        }
         return;
     }
     if (request.step != -1 && request.step != periodIndex)

@@ -122,9 +122,12 @@ cJSON* Plug::parseStateJSON(const char* text, size_t length, bool isPreset)
 
 cJSON* Plug::handOverStateLoad(const char* text, size_t length, bool isPreset, std::vector<ScaleHandlePtr>& loaded)
 {
-    // The worker cannot take the hand-over (stopped, held, or this is the
-    // worker replaying an undo step): load on this thread at once.
-    if (!isRunning() || isHeld() || isWorkerThread()) {
+    // The worker cannot take the hand-over (stopped, held by this thread's
+    // own operation, or this is the worker replaying an undo step): load on
+    // this thread at once. Another thread's hold (the editor's typed value,
+    // say) ends with its operation, not with this load: the hand-over then
+    // waits for it, as the worker takes the record once it is released.
+    if (!isRunning() || isHeldByThisThread() || isWorkerThread()) {
         // A drain that was running when the hold came ends its record first;
         // no new one starts while held, so the wait is short.
         if (!isWorkerThread()) waitWhileApplying();

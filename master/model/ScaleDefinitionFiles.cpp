@@ -19,6 +19,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace rareri {
 
@@ -516,7 +517,11 @@ bool importAnaMarkInto(ScaleDefinition& def, const std::string& path, TUN::CStri
 // (the error naming it) before any of it is parsed.
 WholeFileRead readTuningFile(const std::string& path, std::vector<char>& bytes, ModelError* report)
 {
-    FILE* file = openFile(path.c_str(), "rb");
+    // Only a regular file is opened: opening a pipe of that name would wait
+    // for a writer that may never come.
+    struct stat info {};
+    const bool regular = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    FILE* file = regular ? openFile(path.c_str(), "rb") : nullptr;
     const WholeFileRead read = file ? readFileWhole(file, kMaxScaleFileBytes, bytes) : WholeFileRead::unreadable;
     if (file) std::fclose(file);
     if (read == WholeFileRead::tooLarge) {

@@ -16,5 +16,8 @@ void cancelHeldPress(CView* holder)
         }
     } else if (auto* row = dynamic_cast<nTableRow*>(holder)) {
         row->abandonPress();
+    } else if (holder) {
+        // Any other cell (a fader, say) ends its drag as an alert ends it.
+        holder->forgetPress();
     }
 }
