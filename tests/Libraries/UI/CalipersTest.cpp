@@ -3,7 +3,9 @@
 
 #include "WidgetFixtures.h"
 
+#include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Libraries/UI/Widgets/Buttons/TextValueButtons.h"
+#include "Libraries/UI/Widgets/Calipers/CaliperWidgets.h"
 #include "Libraries/UI/Widgets/Calipers/CaliperSlider.h"
 #include "Libraries/UI/Widgets/Calipers/ControlBlocks.h"
 #include "Libraries/UI/Widgets/Faders/LineFader.h"
@@ -318,6 +320,40 @@ TEST(ControlBlocks, EachKindHoldsItsControls)
     ControlBlock menu(CRect(0, 0, 150, 40), nullptr, 5, nullptr, nullptr, 3, 0, nullptr, "Drive", 3, "Soft\\nHard",
                       false, 12, 0);
     EXPECT_EQ(static_cast<COptionMenu*>(menu.getValueControl())->getNbEntries(), 2);
+}
+
+// A block made from the layout for a parameter of three steps: its value
+// field moves by whole steps, a wheel notch or a drag of one step's pixels
+// going from one step to the next and never between them.
+TEST(ControlBlocks, ALayoutBlockOfASteppedTagMovesByWholeSteps)
+{
+    struct SteppedEditor : FakeEditor {
+        int stepsOfTag(int) override { return 3; }
+    } editor;
+    WidgetRegistry registry;
+    registerCaliperWidgets(registry);
+    HeadlessFrame frame;
+    ReportLog log;
+    char* none[] = {nullptr};
+    const LayoutElement element{editor, "ControlBlock", CRect(0, 0, 150, 60), &log,     5,
+                                nullptr, frame.frame,   CPoint{},             CPoint{}, none};
+    auto* block = static_cast<ControlBlock*>(registry.find("ControlBlock")->make(element));
+    frame.frame->addView(block);
+    auto* field = dynamic_cast<CTTText*>(block->getValueControl());
+    ASSERT_NE(field, nullptr);
+    EXPECT_FLOAT_EQ(field->getSnapStep(), 1.0f / 3);
+    EXPECT_EQ(field->getNumSteps(), 3);
+
+    field->setValue(0);
+    ASSERT_TRUE(field->onWheel(CPoint{100, 10}, 1, 0));
+    EXPECT_FLOAT_EQ(field->getValue(), 1.0f / 3);
+    // 400 pixels cover the three steps: a little over one step's 133 moves one.
+    CPoint press{100, 250};
+    field->onMouseDown(press, kLButton);
+    CPoint up{100, 250 - 140};
+    field->onMouseMoved(up, kLButton);
+    EXPECT_FLOAT_EQ(field->getValue(), 2.0f / 3);
+    field->onMouseUp(up, 0);
 }
 
 TEST(ControlBlocks, FilterBlocksUseThreeTags)
