@@ -227,9 +227,10 @@ public:
     void rebuildMorphMacros(int a, int m);
     bool rebuildChangedMorphTables();
     // The macro evaluation of one publication: rewrites table in place and
-    // fills the per-step pairs.
-    void evaluateMacros(std::vector<std::pair<double, double>>& adjustments, double* table,
-                        MacroChangedSteps& changedSteps, MacroChangedMacros changedMacros[2], bool force);
+    // fills the per-step pairs; answers the product of the whole-tuning
+    // factors it applied.
+    double evaluateMacros(std::vector<std::pair<double, double>>& adjustments, double* table,
+                          MacroChangedSteps& changedSteps, MacroChangedMacros changedMacros[2], bool force);
     // Multiplies every key by the factor of the step it plays times whole;
     // unmapped keys copy the mapped key below them; the period's factor
     // applies once per whole period away from the tonic.
@@ -491,7 +492,8 @@ public:
     std::atomic<double*> publishedTuning{nullptr};
     std::mutex publishedTuningMutex;
     StepAdjustments stepAdjustments;
-    // Product of the whole-tuning factors of the last evaluation.
+    // Product of the whole-tuning factors of the last evaluation, stored
+    // once with its step adjustments.
     std::atomic<double> referenceFactor{1.0};
     std::atomic<double> frequencyUpperLimit{0.0};  // Hz; 1 or less: no upper limit
     // Control notes, 16 channels x 4 words of key bits (bit k % 32 of word

@@ -52,6 +52,9 @@ struct MacroPass {
     MacroChangedSteps& changedSteps;
     bool force;
     bool allMarked = false;
+    // Product of the whole-tuning factors applied so far; published with the
+    // table, so that no reader sees part of it.
+    double referenceFactor = 1.0;
 
     // Multiplies the factor of step number t in this pass.
     void multiply(int t, double f, bool scalePass)
@@ -137,7 +140,7 @@ void evaluateParallel(Plug& plug, MacroPass& pass, Macros& list, const MacroChan
     }
     const double r = list.referenceFactor(&pass.changedSteps, &changed, &pass.allMarked);
     plug.applyStepFactors(pass.table, factors, r > 0.0 ? r : 1.0);
-    if (r > 0.0) plug.referenceFactor.store(plug.referenceFactor.load() * r);
+    if (r > 0.0) pass.referenceFactor *= r;
     if (list.typeCounts.size() > kMacroTypeScaleMorph && list.typeCounts[kMacroTypeScaleMorph] > 0)
         for (int k = 0; k < kNumKeys; ++k)
             pass.table[k] *= list.noteMorphFactor(k, &pass.changedSteps, &changed, &pass.allMarked);
@@ -152,7 +155,7 @@ void applyWholeFactor(Plug& plug, MacroPass& pass, Macros& list, int m, bool mar
     if (f <= 0.0) return;
     if (f != 1.0)
         for (int k = 0; k < kNumKeys; ++k) pass.table[k] *= f;
-    plug.referenceFactor.store(plug.referenceFactor.load() * f);
+    pass.referenceFactor *= f;
     if (marked) pass.markAll();
 }
 
@@ -303,8 +306,8 @@ void evaluateSerial(Plug& plug, MacroPass& pass, Macros& list, const MacroChange
 
 }  // namespace
 
-void Plug::evaluateMacros(std::vector<std::pair<double, double>>& adjustments, double* table,
-                          MacroChangedSteps& changedSteps, MacroChangedMacros changedMacros[2], bool force)
+double Plug::evaluateMacros(std::vector<std::pair<double, double>>& adjustments, double* table,
+                            MacroChangedSteps& changedSteps, MacroChangedMacros changedMacros[2], bool force)
 {
     ScaleHandle& handle = activeScale();
     Scale* active = handle.get();
@@ -324,7 +327,6 @@ void Plug::evaluateMacros(std::vector<std::pair<double, double>>& adjustments, d
                    changedSteps,
                    force};
     pass.allMarked = changedSteps.all();
-    referenceFactor.store(1.0);
     evaluateSwitches(*this, pass, macros, *own, changedMacros);
     Macros* lists[2] = {own, &macros};
     for (int l = 0; l < 2; ++l) {
@@ -339,6 +341,7 @@ void Plug::evaluateMacros(std::vector<std::pair<double, double>>& adjustments, d
     adjustments.resize(static_cast<size_t>(steps + 1));
     for (size_t t = 0; t < adjustments.size(); ++t)
         adjustments[t] = {pass.total[t] / pass.scaleOwn[t], pass.scaleOwn[t]};
+    return pass.referenceFactor;
 }
 
 }  // namespace rareri

@@ -147,13 +147,13 @@ void Plug::publishTuning(bool force)
         refreshUnmappedKeys(active->definition);
     }
     std::vector<std::pair<double, double>> adjustments;
+    double wholeFactor = 1.0;
     if (activeList->count() > 0 || macros.count() > 0)
-        evaluateMacros(adjustments, table, changedSteps, changedMacros, force);
-    else
-        referenceFactor.store(1.0);
+        wholeFactor = evaluateMacros(adjustments, table, changedSteps, changedMacros, force);
     {
         std::lock_guard<std::recursive_mutex> lock(stepAdjustments.mutex);
         stepAdjustments.pairs.swap(adjustments);
+        referenceFactor.store(wholeFactor);
     }
     std::array<double, kNumKeys> library{};
     clampForLibrary(table, library.data(), frequencyUpperLimit);

@@ -155,7 +155,12 @@ void MacroApplier::applyToScale(MacroApplyScope scope)
         steps = active->definition.octsize;
         refFreq = active->definition.reffreq;
         for (int m = 0; m < steps; ++m) ratios.push_back(active->stepIndexRatio(m));
-        if (retuneAll) copy = std::make_unique<Scale>(*active);
+        if (retuneAll) {
+            copy = std::make_unique<Scale>(*active);
+            // The replacement keeps the scale's own macros: with the random
+            // amounts that were heard, not the new ones a copy draws.
+            copy->macros.keepRandomValuesOf(active->macros);
+        }
     }
     // Leaving the creator first keeps the creator from rebuilding the steps.
     if (creatorScale)

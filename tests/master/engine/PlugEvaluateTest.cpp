@@ -4,10 +4,13 @@
 #include "tests/master/engine/PlugTestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace rareri;
@@ -152,6 +155,53 @@ TEST_F(PlugEvaluate, TransposeRotationOneStepReRootsOnTheFirstStep)
     const auto table = publishedTable(*plug);
     for (int k : {48, 60, 61, 71, 72})
         EXPECT_NEAR(table[static_cast<size_t>(k)], scaleFreqs[static_cast<size_t>(k)], 1e-6);
+}
+
+// Records the whole-tuning factor that readers see whenever the value of
+// one macro parameter is asked for, as the evaluation does in between the
+// macros' factors.
+class FactorReadingPlug : public Plug {
+public:
+    FactorReadingPlug() : Plug(nullptr) {}
+    double parameterPlainValue(int64_t index) override
+    {
+        if (index == watched.load()) {
+            std::lock_guard<std::mutex> lock(seenMutex);
+            seen.push_back(referenceFactor.load());
+        }
+        return Plug::parameterPlainValue(index);
+    }
+    std::vector<double> takeSeen()
+    {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        return std::exchange(seen, {});
+    }
+    std::atomic<int64_t> watched{-1};
+
+private:
+    std::mutex seenMutex;
+    std::vector<double> seen;
+};
+
+TEST_F(PlugEvaluate, ReadersSeeTheWholeFactorOfAPublicationNeverPartOfIt)
+{
+    auto reading = std::make_unique<FactorReadingPlug>();
+    FactorReadingPlug& watcher = *reading;
+    plug = std::move(reading);
+    waitForWorker(*plug);
+    // The scale's Transpose (one step, rotated) is evaluated before the
+    // global one (two steps, factor only).
+    addMacro(0, kMacroTypeTranspose, 65.0f / 127.0f, [](Macro& transpose) { transpose.transposeType = 0; });
+    addMacro(-1, kMacroTypeTranspose, 66.0f / 127.0f, [](Macro& transpose) { transpose.transposeType = 2; });
+    const double whole = plug->referenceFactor.load();
+    ASSERT_NEAR(whole, std::exp2(3.0 / 12.0), 1e-9);
+
+    watcher.watched = plug->scaleAt(0)->macros.paramOffset;
+    publish();
+    const std::vector<double> seen = watcher.takeSeen();
+    ASSERT_FALSE(seen.empty());  // the rotation asked during the evaluation
+    for (double factor : seen) EXPECT_EQ(factor, whole);
+    EXPECT_EQ(plug->referenceFactor.load(), whole);
 }
 
 TEST_F(PlugEvaluate, ScaleMorphHalfwayToAScaleOfJustSteps)

@@ -113,6 +113,38 @@ TEST_F(ApplyFixture, ApplyToScaleAndResetLeavesTheCreatorOfARetunedScale)
     EXPECT_FALSE(active->scaleCache) << "the retuned scale is no creator's";
 }
 
+// The retuned scale replaces the active one with the scale's own macros:
+// its Randomise macro keeps the amounts that were heard, not new ones.
+TEST_F(ApplyFixture, ARetunedScaleKeepsTheRandomAmountsOfItsMacros)
+{
+    addMacro(kMacroTypeRandomise, true);
+    plug->setParameterAutomated(154, 0.75f);
+    addMacro(kMacroTypeScaleMorph);
+    globalMacro(0).scaleMorphType = 1;
+    plug->setParameterAutomated(8, 0.5f);
+    waitForWorker(*plug);
+    auto randomAmounts = [this] {
+        ScaleHandle& active = plug->activeScale();
+        std::lock_guard<Scale> lock(*active);
+        std::vector<double> amounts;
+        for (const auto& value : active->macros.macroAt(0)->randomValues) amounts.push_back(value.load());
+        return amounts;
+    };
+    const std::vector<double> heard = randomAmounts();
+    ASSERT_NE(heard, std::vector<double>(heard.size(), 0.0));
+
+    MacroArea area(editor());
+    ASSERT_TRUE(chooseByTitles(area.buildMacroMenu().root(), {"Apply to scale and reset", "Global macros only"}));
+    waitForWorker(*plug);
+    {
+        ScaleHandle& active = plug->activeScale();
+        std::lock_guard<Scale> lock(*active);
+        ASSERT_EQ(active->definition.octsize, 127);  // the scale was replaced by its retuned copy
+    }
+    EXPECT_EQ(plug->getParameter(154), 0.75f);
+    EXPECT_EQ(randomAmounts(), heard);
+}
+
 TEST_F(ApplyFixture, AMorphIsNotAppliedWhileTheLowestKeyHasNoPublishedFrequency)
 {
     addMacro(kMacroTypeScaleMorph);
