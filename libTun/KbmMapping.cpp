@@ -8,6 +8,7 @@
 #include <fstream>
 #include <istream>
 #include <sstream>
+#include <utility>
 #include <sys/stat.h>
 
 namespace {
@@ -33,8 +34,9 @@ bool readKbmFile(const std::string& path, KbmMapping& map, int stepCount)
     // Read whole, then checked again: the file may have grown since stat.
     std::ostringstream bytes;
     bytes << file.rdbuf();
-    if (bytes.str().size() > kMaxKbmFileBytes) return false;
-    std::istringstream text(bytes.str());
+    std::string whole = std::move(bytes).str();
+    if (whole.size() > kMaxKbmFileBytes) return false;
+    std::istringstream text(std::move(whole));
     return readKbmStream(text, map, stepCount);
 }
 

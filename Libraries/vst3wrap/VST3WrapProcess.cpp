@@ -279,9 +279,11 @@ void VST3Wrap::sendOutputEvents(IEventList* list)
         uint8 status = uint8(m.midiData[0]) & midi::kStatusMask;
         int16 channel = uint8(m.midiData[0]) & 0x0F;
         uint8 d1 = uint8(m.midiData[1]), d2 = uint8(m.midiData[2]);
+        // Every message keeps its frame: a bend sent with a note must reach
+        // the host in order with it, not at frame 0.
+        e.sampleOffset = m.deltaFrames;
         if (status == midi::kNoteOn || status == midi::kNoteOff) {
             if (!isMidiKey(d1)) continue;
-            e.sampleOffset = m.deltaFrames;
             e.flags = uint16(m.flags & Event::kIsLive);
             if (status == midi::kNoteOn) {
                 e.type = Event::kNoteOnEvent;
@@ -292,13 +294,9 @@ void VST3Wrap::sendOutputEvents(IEventList* list)
             }
         } else if (status == midi::kPolyPressure) {
             if (!isMidiKey(d1)) continue;
-            e.sampleOffset = m.deltaFrames;
             e.type = Event::kPolyPressureEvent;
             e.polyPressure = {channel, int16(d1), d2 / 127.0f, -1};
         } else {
-            // Bends and controllers keep their frame too: a bend sent with a
-            // note must reach the host in order with it, not at frame 0.
-            e.sampleOffset = m.deltaFrames;
             e.type = Event::kLegacyMIDICCOutEvent;
             LegacyMIDICCOutEvent& cc = e.midiCCOut;
             cc.channel = int8(channel);

@@ -1,9 +1,10 @@
 #include "Platform/midifile/MidiFile.h"
 
+#include "Platform/os/WholeFiles.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <sys/stat.h>
 
 namespace {
 
@@ -157,28 +158,15 @@ bool readMidiFile(const uint8_t* data, std::size_t size, MidiFile& out, std::str
 
 bool readMidiFile(const std::string& path, MidiFile& out, std::string& error, bool* tooLarge)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return error = "cannot open " + path, false;
-    const auto refuseSize = [&] {
-        std::fclose(f);
-        if (tooLarge) *tooLarge = true;
-        error = path + " is larger than a MIDI file can be";
-        return false;
-    };
-    // A regular file's size is known before anything is read; a file that
-    // grows (or has no size) is refused once it passes the limit.
-    struct stat info {};
-    if (::fstat(::fileno(f), &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) > kMaxMidiFileBytes)
-        return refuseSize();
-    std::vector<uint8_t> data;
-    uint8_t buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        if (data.size() + n > kMaxMidiFileBytes) return refuseSize();
-        data.insert(data.end(), buf, buf + n);
+    std::vector<char> data;
+    switch (readRegularFileWhole(path, kMaxMidiFileBytes, data)) {
+        case WholeFileRead::read: break;
+        case WholeFileRead::tooLarge:
+            if (tooLarge) *tooLarge = true;
+            return error = path + " is larger than a MIDI file can be", false;
+        case WholeFileRead::unreadable: return error = "cannot open " + path, false;
     }
-    std::fclose(f);
-    return readMidiFile(data.data(), data.size(), out, error);
+    return readMidiFile(reinterpret_cast<const uint8_t*>(data.data()), data.size(), out, error);
 }
 
 void appendTrackEvent(std::vector<uint8_t>& body, uint32_t delta, const std::vector<uint8_t>& bytes)

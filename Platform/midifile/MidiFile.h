@@ -57,8 +57,8 @@ bool readMidiFile(const uint8_t* data, std::size_t size, MidiFile& out, std::str
 // Files larger than this are refused unread: no real MIDI file comes near
 // it, and each message of a file becomes an event of its own in memory.
 inline constexpr std::size_t kMaxMidiFileBytes = std::size_t(16) << 20;
-// Reads a file from disk; one over kMaxMidiFileBytes is refused as such
-// (tooLarge set when given).
+// Reads a regular file from disk (a pipe or a device is not opened); one
+// over kMaxMidiFileBytes is refused as such (tooLarge set when given).
 bool readMidiFile(const std::string& path, MidiFile& out, std::string& error, bool* tooLarge = nullptr);
 
 std::vector<uint8_t> writeMidiFile(const MidiFile& file);

@@ -97,3 +97,15 @@ WholeFileRead readFileWhole(FILE* file, size_t maxBytes, std::vector<char>& byte
     }
     return WholeFileRead::read;
 }
+
+WholeFileRead readRegularFileWhole(const std::string& path, size_t maxBytes, std::vector<char>& bytes)
+{
+    bytes.clear();
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return WholeFileRead::unreadable;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return WholeFileRead::unreadable;
+    const WholeFileRead read = readFileWhole(file, maxBytes, bytes);
+    std::fclose(file);
+    return read;
+}

@@ -23,3 +23,7 @@ enum class WholeFileRead { read, unreadable, tooLarge };
 // folder, a device or a pipe is unreadable), and one larger than maxBytes is
 // refused before any memory is asked for it.
 WholeFileRead readFileWhole(FILE* file, size_t maxBytes, std::vector<char>& bytes);
+// The whole of the file at path into bytes, as readFileWhole. Only a regular
+// file is opened at all: opening a pipe of that name would wait for a writer
+// that may never come.
+WholeFileRead readRegularFileWhole(const std::string& path, size_t maxBytes, std::vector<char>& bytes);

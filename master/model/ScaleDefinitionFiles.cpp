@@ -19,7 +19,6 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace rareri {
 
@@ -517,13 +516,7 @@ bool importAnaMarkInto(ScaleDefinition& def, const std::string& path, TUN::CStri
 // (the error naming it) before any of it is parsed.
 WholeFileRead readTuningFile(const std::string& path, std::vector<char>& bytes, ModelError* report)
 {
-    // Only a regular file is opened: opening a pipe of that name would wait
-    // for a writer that may never come.
-    struct stat info {};
-    const bool regular = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-    FILE* file = regular ? openFile(path.c_str(), "rb") : nullptr;
-    const WholeFileRead read = file ? readFileWhole(file, kMaxScaleFileBytes, bytes) : WholeFileRead::unreadable;
-    if (file) std::fclose(file);
+    const WholeFileRead read = readRegularFileWhole(path, kMaxScaleFileBytes, bytes);
     if (read == WholeFileRead::tooLarge) {
         const std::string limit = std::to_string(kMaxScaleFileBytes >> 20);
         reportImportError(report, path, "the file is larger than a tuning file can be (" + limit + " MB).");

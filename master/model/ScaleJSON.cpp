@@ -40,9 +40,7 @@ bool isValidAutoMappingTag(int64_t tag) { return tag >= 614 && tag <= 625 && tag
 // file can be (the report names the file).
 bool readWholeFile(const std::string& path, std::vector<char>& bytes, ModelError* report)
 {
-    FILE* file = openFile(path.c_str(), "rb");
-    const WholeFileRead read = file ? readFileWhole(file, kMaxScaleFileBytes, bytes) : WholeFileRead::unreadable;
-    if (file) std::fclose(file);
+    const WholeFileRead read = readRegularFileWhole(path, kMaxScaleFileBytes, bytes);
     if (read == WholeFileRead::read) return true;
     if (report && read == WholeFileRead::tooLarge)
         *report = {kAlertTitle, "Couldn't load the scale " + path + ":\nthe file is larger than a scale file can be\n"};

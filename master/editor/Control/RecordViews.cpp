@@ -43,8 +43,7 @@ constexpr RecordViewsRow kTable[] = {
      H::loadedActive},
     {kEDLScaleList, kAnyAction, kScaleNames | Views{scaleInfo, tableRows, tableDerived, graphs}, H::none},
     // The active, the morph or the reference scale chosen.
-    {kEDLScale, 0, kSteps | kMacros | kScaleNames | Views{tableReset, tableValues, activeScaleShown},
-     H::rebuildWithoutSelection},
+    {kEDLScale, 0, kSteps | kMacros | kScaleNames | Views{tableReset, tableValues}, H::rebuildWithoutSelection},
     {kEDLScale, 1,
      Views{scaleSelectors, scaleList, tableValues, tableDerived, graphs, referenceChooser, transposeDrift}, H::none},
     {kEDLScale, 2, Views{tableValues, tableDerived, graphs, referenceChooser, transposeDrift}, H::none},

@@ -31,8 +31,7 @@ enum class View : uint8_t {
     scaleSelectors,    // the header's Scale and Morph Scale
     learnMarks,        // the MIDI-learn marks of the controls (the scale selectors' too)
     scaleInfo,         // the scale information box (name, description, settings)
-    scaleList,         // the scale list's rows
-    activeScaleShown,  // the scale list marks the active scale's row
+    scaleList,         // the scale list's rows, the active scale's mark among them
     macroList,         // the macro list
     macroSettings,     // the shown macro's settings, step and discrete lists, title line
     macroPrimeTable,   // the shown macro's prime table (818)

@@ -3,7 +3,6 @@
 #include "Platform/os/FileNames.h"
 #include "libTun/KbmMapping.h"
 #include "master/engine/MasterEDLEntries.h"
-#include "master/editor/ScaleInfo/KbmFiles.h"
 #include "master/editor/TuningTable/TuningDragData.h"
 #include "master/engine/Plug.h"
 #include "Platform/kit/CDragContainer.h"

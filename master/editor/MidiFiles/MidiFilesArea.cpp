@@ -11,6 +11,7 @@
 #include "Libraries/UI/Widgets/Buttons/KickButtons.h"
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "Platform/kit/CDropSource.h"
+#include "Platform/midifile/MidiFile.h"
 #include "Platform/os/Alerts.h"
 #include "master/editor/MidiFiles/MiddleBoxDragFrame.h"
 #include "master/editor/MidiFiles/MidiNotes.h"
@@ -76,8 +77,9 @@ std::vector<MidiExportFile> readMidiFiles(const std::vector<std::string>& paths)
     if (!tooLarge.empty()) {
         if (!message.empty()) message += ". ";
         for (size_t i = 0; i < tooLarge.size(); ++i) message += (i ? ", " : "") + tooLarge[i];
-        message += tooLarge.size() == 1 ? " is larger than 16 MB, more than any MIDI file, and was skipped"
-                                        : " are larger than 16 MB, more than any MIDI file, and were skipped";
+        const std::string limit =
+            " larger than " + std::to_string(kMaxMidiFileBytes >> 20) + " MB, more than any MIDI file,";
+        message += tooLarge.size() == 1 ? " is" + limit + " and was skipped" : " are" + limit + " and were skipped";
     }
     if (!message.empty()) Alerts::post(kAlertTitle, message.c_str());
     return files;

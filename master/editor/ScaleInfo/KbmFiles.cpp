@@ -10,9 +10,7 @@
 #include "master/engine/RareriEditorTags.h"
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <dirent.h>

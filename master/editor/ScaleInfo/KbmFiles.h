@@ -17,7 +17,6 @@
 class CControlListener;
 class COptionMenu;
 class CFrame;
-struct KbmMapping;
 
 namespace rareri {
 

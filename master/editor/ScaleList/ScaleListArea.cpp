@@ -158,7 +158,7 @@ void ScaleListArea::recordApplied(const EDLEntry& entry)
 
 void ScaleListArea::refreshViews(Views stale)
 {
-    if (stale.anyOf({View::scaleList, View::activeScaleShown})) dirty = true;
+    if (stale.has(View::scaleList)) dirty = true;
 }
 
 void ScaleListArea::idle()

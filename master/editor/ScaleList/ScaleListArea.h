@@ -39,7 +39,7 @@ public:
     void registerWidgets(WidgetRegistry& registry) override;
     bool controlChanged(int tag, float value) override;
     void recordApplied(const EDLEntry& entry) override;
-    Views shownViews() const override { return {View::scaleList, View::activeScaleShown}; }
+    Views shownViews() const override { return {View::scaleList}; }
     void refreshViews(Views stale) override;
     void idle() override;
     // The "#" and MORPH headings show the MIDI-learn marks of the header's

@@ -7,10 +7,13 @@
 #include "Libraries/UI/Widgets/Buttons/KickButtons.h"
 #include "Libraries/UI/Widgets/Buttons/TextValueButtons.h"
 #include "Libraries/UI/Widgets/Calipers/CaliperSlider.h"
+#include "Libraries/UI/Widgets/Faders/LineFader.h"
 #include "Libraries/UI/Widgets/Faders/nFader.h"
 #include "Libraries/UI/Widgets/Keyboard/nKeyboard.h"
 #include "Libraries/UI/Widgets/Meters/CMeterText.h"
 #include "Libraries/UI/Widgets/Tables/nScrollBox.h"
+#include "Libraries/UI/Widgets/Tables/nTable.h"
+#include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Platform/kit/AlertOverlay.h"
 #include "Platform/kit/CKnob.h"
 #include "Platform/kit/CRecordingContext.h"
@@ -171,5 +174,60 @@ TEST_F(ForgottenPressTest, APressWhoseReleaseAnAlertTakesEndsAtTheAlert)
         EXPECT_EQ(listener.reports.size(), reports);
         EXPECT_EQ(editor.gestures, c.gestures);
         frame->removeView(layer, true);
+    }
+}
+
+// A press a table cell holds when the table drops it (an alert takes the
+// release, or a rebuild forced under the press): the cell ends its gesture
+// and shows the pointer as its release would, also when the pointer had
+// left the button.
+TEST_F(ForgottenPressTest, ACellOfATableEndsItsPressWhenTheTableDropsIt)
+{
+    struct Case {
+        const char* name;
+        bool fader;  // else the button of the row
+        CPoint drag;
+        bool rebuild;  // else an alert
+    };
+    const Case cases[] = {
+        {"button dragged off, alert", false, {30, 56}, false},
+        {"button dragged off, rebuild", false, {30, 56}, true},
+        {"fader dragged, alert", true, {100, 56}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor.gestures.clear();
+        pointer.shows.clear();
+        auto* table = new nTable(CRect(10, 20, 310, 260), frame, 1, &listener, &editor, 24, 2, nullptr, 2049, false, 1,
+                                 0xffffffff, 0xff402010, 0xff303030);
+        table->addRowNumberColumn(0, 0xffc0c0c0, 0, 0, 0, 40);
+        table->addButtonColumn(1, 9000, "Go", 0xffc0c0c0, 1, 40, 80, true);
+        frame->addView(table);
+        table->setRowCount(4);
+        table->rebuild(false, true);
+        nTableRow* row = table->getRowViews()[1];
+        auto* cell = static_cast<CControl*>(row->getCell(1));
+        if (c.fader) {
+            auto* fader =
+                new SLineFader(cell->getViewSize(), &listener, 9100, nullptr, 0, false, false, 0x50a1dd, false);
+            row->addView(fader);
+            cell = fader;
+        }
+        const std::vector<std::string> gesture = {"b" + std::to_string(cell->getTag()),
+                                                  "e" + std::to_string(cell->getTag())};
+        const CRect at = cell->frameRect();
+        ASSERT_EQ(press({at.left + 5, at.top + at.height() / 2}, kLButton), kMouseEventHandled);
+        move(c.drag, kLButton);
+        ASSERT_EQ(editor.gestures.size(), 1u);
+        if (c.rebuild) {
+            table->setRowCount(2);
+            table->rebuild(false, true);
+        } else {
+            showAlertInFrame(frame, "Alert", "raised during the press");
+            static_cast<AlertOverlay*>(frame->getModalView())->acknowledge();
+        }
+        EXPECT_EQ(editor.gestures, gesture);
+        EXPECT_TRUE(pointerShown(pointer.shows));
+        frame->removeView(table, true);
     }
 }

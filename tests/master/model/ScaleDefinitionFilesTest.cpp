@@ -1,4 +1,5 @@
 #include "Libraries/PlugBase/JsonText.h"
+#include "Platform/midifile/MidiFile.h"
 #include "libTun/KbmMapping.h"
 #include "libTun/TUN_Scale.h"
 #include "master/model/LIMConvert.h"
@@ -9,10 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <utility>
 #include <unistd.h>
 
@@ -661,6 +667,36 @@ TEST_F(ScaleFiles, ScaleLoadReadsOurExtensionInAnyCaseAndSaysWhyItRefuses)
         cJSON* after = scale.toJSON();
         EXPECT_EQ(printJSON(after, false), json) << file;
         cJSON_Delete(after);
+    }
+}
+
+// A pipe named as a file the master reads is refused at once: opening it
+// would wait for a writer that never comes. A reader that does wait is let
+// go after a generous bound (a writer comes and leaves) and the case fails.
+TEST_F(ScaleFiles, PipesNamedAsFilesAreRefusedWithoutWaiting)
+{
+    Scale scale([] { return LIMConvert(); }, nullptr, kScaleMacroParamOffset, nullptr);
+    const auto loadScale = [&](const std::string& file) { return scale.load(file, nullptr); };
+    const auto loadMidi = [](const std::string& file) {
+        MidiFile midi;
+        std::string error;
+        return readMidiFile(file, midi, error);
+    };
+    const auto loadKbm = [](const std::string& file) {
+        KbmMapping map;
+        return readKbmFile(file, map, 12);
+    };
+    const std::pair<const char*, std::function<bool(const std::string&)>> readers[] = {
+        {"x.scl", loadScale}, {"x.VaveviDudir", loadScale}, {"x.mid", loadMidi}, {"x.kbm", loadKbm}};
+    for (const auto& [name, read] : readers) {
+        const std::string pipe = path(name);
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << name;
+        auto result = std::async(std::launch::async, read, pipe);
+        if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << name << ": the reader waits on the pipe";
+            ::close(::open(pipe.c_str(), O_RDWR | O_NONBLOCK));
+        }
+        EXPECT_FALSE(result.get()) << name;
     }
 }
 
