@@ -167,11 +167,6 @@ CView* CViewContainer::childForEvent(const CPoint& local, int32_t buttons) const
 
 CMouseEventResult CViewContainer::onMouseDown(CPoint& where, int32_t buttons)
 {
-    // A press of the button a held press came by means that press's release
-    // never arrived (another program grabbed the pointer): its holder lets go
-    // first. A press of another button during a drag leaves the drag alone.
-    constexpr int32_t kMouseButtons = kLButton | kMButton | kRButton;
-    if (mouseDownView && (buttons & mouseDownButtons & kMouseButtons)) forgetPress();
     CPoint local = toChild(where);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         CView* v = *it;
@@ -179,10 +174,7 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, int32_t buttons)
         CPoint p = local;
         CMouseEventResult result = v->onMouseDown(p, buttons);
         if (result == kMouseEventNotHandled || result == kMouseEventNotImplemented) continue;
-        if (result == kMouseEventHandled) {
-            mouseDownView = v;
-            mouseDownButtons = buttons;
-        }
+        if (result == kMouseEventHandled) mouseDownView = v;
         return result;
     }
     return kMouseEventNotHandled;

@@ -75,7 +75,5 @@ protected:
     std::vector<CView*> children;
     CColor backgroundColor = kBlackCColor;
     CView* mouseDownView = nullptr;
-    // The buttons of the press mouseDownView took.
-    int32_t mouseDownButtons = 0;
     CView* dragView = nullptr;
 };

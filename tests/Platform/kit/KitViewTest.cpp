@@ -47,7 +47,6 @@ public:
         log.push_back(name + " key " + std::to_string(key.character));
         return 1;
     }
-    void forgetPress() override { log.push_back(name + " forgot"); }
     void draw(CDrawContext* context) override
     {
         context->setFillColor(kWhiteCColor);
@@ -312,45 +311,6 @@ TEST_F(FrameFixture, APressThatOpensAModalViewLeavesNoHolderBehind)
     frame->onMouseDown(q, kLButton);
     frame->onMouseUp(q, kLButton);
     EXPECT_EQ(log, (std::vector<std::string>{"outer entered", "outer down 20,20", "outer up 20,20"}));
-}
-
-// A release lost to another program's pointer grab leaves a view holding the
-// press. The next press of that button lets the old holder go before it goes
-// to the view under it; a press of another button while one is held (a right
-// click during a drag) leaves the drag alone.
-TEST_F(FrameFixture, APressOfTheHeldButtonEndsTheHeldPressWhoseReleaseWasLost)
-{
-    const CPoint onInner{115, 65}, onOuter{20, 20};
-    const struct {
-        const char* holder;
-        int32_t held, pressed;
-        bool forgets;
-    } cases[] = {
-        {"outer", kLButton, kLButton, true},
-        {"outer", kRButton, kRButton, true},
-        {"outer", kLButton | kShift, kLButton | kDoubleClick, true},  // modifiers do not count
-        {"outer", kLButton, kRButton, false},
-        {"outer", kRButton, kLButton, false},
-        {"outer", kLButton, kMButton, false},
-        {"inner", kLButton, kLButton, true},  // the holder inside a container hears it too
-    };
-    for (const auto& c : cases) {
-        const bool outerHolds = std::string(c.holder) == "outer";
-        const std::string other = outerHolds ? "inner" : "outer";
-        CPoint first = outerHolds ? onOuter : onInner;
-        CPoint second = outerHolds ? onInner : onOuter;
-        log.clear();
-        frame->onMouseDown(first, c.held);
-        log.clear();
-        EXPECT_EQ(frame->onMouseDown(second, c.pressed), kMouseEventHandled);
-        CPoint up = second;
-        frame->onMouseUp(up, c.pressed);
-        std::vector<std::string> expected;
-        if (c.forgets) expected.push_back(std::string(c.holder) + " forgot");
-        expected.push_back(other + " down " + ProbeView::point(outerHolds ? CPoint{15, 15} : onOuter));
-        expected.push_back(other + " up " + ProbeView::point(outerHolds ? CPoint{15, 15} : onOuter));
-        EXPECT_EQ(log, expected) << c.holder << " " << c.held << " " << c.pressed;
-    }
 }
 
 }  // namespace
