@@ -19,11 +19,20 @@ namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
 
+// The snap search stops after 1 ms; under a loaded sanitizer build that can
+// cut a search short in one instance and not in another. These tests compare
+// instances, so their searches run to the end.
+class UnhurriedPlug : public Plug {
+public:
+    using Plug::Plug;
+    int32_t snapTimeLimitMs() override { return 60000; }
+};
+
 class PlugEvaluate : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        plug = std::make_unique<Plug>(nullptr);
+        plug = std::make_unique<UnhurriedPlug>(nullptr);
         waitForWorker(*plug);
         std::lock_guard<Scale> lock(*plug->activeScale());
         scaleFreqs = plug->activeScale()->definition.freqs;
@@ -59,7 +68,7 @@ protected:
         void* data = nullptr;
         const int32_t size = plug->getChunk(&data, false);
         std::string state(static_cast<const char*>(data), static_cast<size_t>(size));
-        auto fresh = std::make_unique<Plug>(nullptr);
+        auto fresh = std::make_unique<UnhurriedPlug>(nullptr);
         waitForWorker(*fresh);
         EXPECT_NE(fresh->setChunk(state.data(), size, false), 0);
         waitForWorker(*fresh);
