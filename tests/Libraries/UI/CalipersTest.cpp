@@ -4,6 +4,7 @@
 #include "WidgetFixtures.h"
 
 #include "Libraries/UI/Editor/WidgetRegistry.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Buttons/TextValueButtons.h"
 #include "Libraries/UI/Widgets/Calipers/CaliperWidgets.h"
 #include "Libraries/UI/Widgets/Calipers/CaliperSlider.h"
@@ -219,6 +220,22 @@ TEST_F(CaliperTest, OverlappingSlidersMoveTogether)
     below->onMouseUp(down, 0);
     for (const auto& [tag, value] : log.reports) EXPECT_EQ(tag, 4);
     EXPECT_NEAR(slider->getValue(), expected, 1e-4);
+}
+
+// A reset click on the top slider takes no drag, so no move or release
+// comes to it to pass on: the slider under it is let go at once.
+TEST_F(CaliperTest, AResetClickLeavesNoOverlappingSliderInADrag)
+{
+    auto* top = new CaliperSlider(CRect(10, 0, 76, 228), &log, 4, nullptr, nullptr, kMinDb, kMaxDb, false, "Trim", -1,
+                                  66, false);
+    frame.frame->addView(top);
+    slider->setValue(0.5f);
+    CPoint press{30, 100};
+    top->onMouseDown(press, kLButton | resetModifier);
+    EXPECT_EQ(slider->getDragMode(), 0);
+    EXPECT_FALSE(slider->isPointerHidden());
+    EXPECT_EQ(log.begins, log.ends);
+    EXPECT_GT(log.begins, 0);
 }
 
 // The pointer's colours are kit colour words (red in the low byte); the
