@@ -4,6 +4,7 @@
 #include "WidgetFixtures.h"
 
 #include "Libraries/UI/Editor/WidgetRegistry.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Buttons/TextValueButtons.h"
 #include "Libraries/UI/Widgets/Calipers/CaliperWidgets.h"
 #include "Libraries/UI/Widgets/Calipers/CaliperSlider.h"
@@ -20,8 +21,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -221,6 +224,22 @@ TEST_F(CaliperTest, OverlappingSlidersMoveTogether)
     EXPECT_NEAR(slider->getValue(), expected, 1e-4);
 }
 
+// A reset click on the top slider takes no drag, so no move or release
+// comes to it to pass on: the slider under it is let go at once.
+TEST_F(CaliperTest, AResetClickLeavesNoOverlappingSliderInADrag)
+{
+    auto* top = new CaliperSlider(CRect(10, 0, 76, 228), &log, 4, nullptr, nullptr, kMinDb, kMaxDb, false, "Trim", -1,
+                                  66, false);
+    frame.frame->addView(top);
+    slider->setValue(0.5f);
+    CPoint press{30, 100};
+    top->onMouseDown(press, kLButton | resetModifier);
+    EXPECT_EQ(slider->getDragMode(), 0);
+    EXPECT_FALSE(slider->isPointerHidden());
+    EXPECT_EQ(log.begins, log.ends);
+    EXPECT_GT(log.begins, 0);
+}
+
 // The pointer's colours are kit colour words (red in the low byte); the
 // tint is a label colour, a text colour with red in bits 16..23.
 TEST(Caliper, ThePointerTakesKitColourWordsAndTheTintIsATextColour)
@@ -323,12 +342,19 @@ TEST(ControlBlocks, EachKindHoldsItsControls)
 }
 
 // A block made from the layout for a parameter of three steps: its value
-// field moves by whole steps, a wheel notch or a drag of one step's pixels
-// going from one step to the next and never between them.
-TEST(ControlBlocks, ALayoutBlockOfASteppedTagMovesByWholeSteps)
+// field drags continuously (no snap) yet keeps the step count, and a drag
+// up the field passes through every step's text.
+TEST(ControlBlocks, ALayoutBlockOfASteppedTagDragsThroughEveryStep)
 {
     struct SteppedEditor : FakeEditor {
         int stepsOfTag(int) override { return 3; }
+        // The text of the step the field's value reads as.
+        void getDisplayText(int, char* text, int, int) override
+        {
+            static const char* const names[] = {"Off", "Low", "Mid", "High"};
+            std::strcpy(text, field ? names[std::lround(field->getValue() * 3)] : "");
+        }
+        CTTText* field = nullptr;
     } editor;
     WidgetRegistry registry;
     registerCaliperWidgets(registry);
@@ -341,19 +367,27 @@ TEST(ControlBlocks, ALayoutBlockOfASteppedTagMovesByWholeSteps)
     frame.frame->addView(block);
     auto* field = dynamic_cast<CTTText*>(block->getValueControl());
     ASSERT_NE(field, nullptr);
-    EXPECT_FLOAT_EQ(field->getSnapStep(), 1.0f / 3);
+    EXPECT_EQ(field->getSnapStep(), 0.0f);
     EXPECT_EQ(field->getNumSteps(), 3);
 
+    editor.field = field;
     field->setValue(0);
-    ASSERT_TRUE(field->onWheel(CPoint{100, 10}, 1, 0));
-    EXPECT_FLOAT_EQ(field->getValue(), 1.0f / 3);
-    // 400 pixels cover the three steps: a little over one step's 133 moves one.
-    CPoint press{100, 250};
-    field->onMouseDown(press, kLButton);
-    CPoint up{100, 250 - 140};
-    field->onMouseMoved(up, kLButton);
-    EXPECT_FLOAT_EQ(field->getValue(), 2.0f / 3);
-    field->onMouseUp(up, 0);
+    std::set<std::string> texts{field->getText()};
+    // Two strokes up the frame, ten pixels a move: 580 pixels, more than the
+    // 400 of the whole range.
+    for (int stroke = 0; stroke < 2; ++stroke) {
+        CPoint press{100, 295};
+        field->onMouseDown(press, kLButton);
+        for (CCoord y = 285; y >= 5; y -= 10) {
+            CPoint to{100, y};
+            field->onMouseMoved(to, kLButton);
+            texts.insert(field->getText());
+        }
+        CPoint up{100, 5};
+        field->onMouseUp(up, 0);
+    }
+    EXPECT_EQ(texts, (std::set<std::string>{"Off", "Low", "Mid", "High"}));
+    EXPECT_FLOAT_EQ(field->getValue(), 1);
 }
 
 TEST(ControlBlocks, FilterBlocksUseThreeTags)

@@ -138,13 +138,23 @@ CMouseEventResult CaliperSlider::onMouseDown(CPoint& where, int32_t buttons)
 {
     if (buttons & kDoubleClick) return valueText->onMouseDown(where, buttons);
     pressViewsBelow(where);
-    return nFader::onMouseDown(where, buttons);
+    const CMouseEventResult result = nFader::onMouseDown(where, buttons);
+    // A press that takes no drag (a reset, say) makes this slider no mouse
+    // holder: no move or release will come to pass on, so the views pressed
+    // with it are released at once rather than left in their drags.
+    if (result != kMouseEventHandled) releasePressed(where, 0);
+    return result;
+}
+
+void CaliperSlider::releasePressed(CPoint& where, int32_t buttons)
+{
+    forwardToPressed(where, buttons, &CView::onMouseUp);
+    pressedWith.clear();
 }
 
 CMouseEventResult CaliperSlider::onMouseUp(CPoint& where, int32_t buttons)
 {
-    forwardToPressed(where, buttons, &CView::onMouseUp);
-    pressedWith.clear();
+    releasePressed(where, buttons);
     return nFader::onMouseUp(where, buttons);
 }
 

@@ -73,6 +73,8 @@ private:
     // (overlapping sliders move together); those that take it follow this
     // slider's moves and release.
     void pressViewsBelow(const CPoint& where);
+    // Releases the views pressed with this slider and forgets them.
+    void releasePressed(CPoint& where, int32_t buttons);
     template <typename Each>
     void forEachPressed(Each each);
     template <typename Event>
