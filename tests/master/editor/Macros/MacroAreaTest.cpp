@@ -1086,6 +1086,21 @@ TEST_F(OpenEditor, ListRowsOverTheTenTypesShowTypeMidiAndOperator)
     EXPECT_EQ(dynamic_cast<CControl*>(rowOf(1)->getCell(kValueColumn))->getDefaultValue(), 0.0f);  // Switch
 }
 
+// A macro without a type reads as a bypassed one does.
+TEST_F(OpenEditor, ListRowsWithoutATypeShowADash)
+{
+    addMacro(-1);
+    addMacro(kMacroTypeBend);
+    idle();
+    MacroList* list = find<MacroList>();
+    ASSERT_NE(list, nullptr);
+    for (nTableRow* row : list->getRowViews()) {
+        auto* typeCell = dynamic_cast<CTTText*>(row->getCell(kTypeColumn));
+        ASSERT_NE(typeCell, nullptr);
+        EXPECT_EQ(typeCell->getText(), row->getRowNumber() == 0 ? "-" : "BEND") << row->getRowNumber();
+    }
+}
+
 TEST_F(OpenEditor, TuningTableRowsDroppedOnTheListMakeABendMacroOrWithAltASwitchMacro)
 {
     idle();
