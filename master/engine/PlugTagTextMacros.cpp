@@ -143,7 +143,7 @@ std::optional<std::string> PlugTagText::macroListText(int tag)
     std::lock_guard<std::mutex> listLock(list.mutex);
     if (row >= list.count()) return "";
     const Macro& macro = *list.macros[static_cast<size_t>(row)];
-    if (tag == kMacroListType) return macro.bypass ? "-" : macroTypeName(macro.type, true);
+    if (tag == kMacroListType) return macro.bypass || macro.type == -1 ? "-" : macroTypeName(macro.type, true);
     if (tag == kMacroListOperator)
         return macro.macroOperator >= 0 && macro.macroOperator < 3 ? kOperatorNames[macro.macroOperator] : "";
     return midiText(macro, active->definition.octsize);

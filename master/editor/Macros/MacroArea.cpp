@@ -692,6 +692,13 @@ void MacroArea::recordApplied(const EDLEntry& entry)
     if (entry.kind == kEDLEditorStateNotice) {
         resetOtherPage();
         followedScale = plug.activeIndex.load();
+        activeScaleReplaced = false;
+    }
+    // The active scale refreshed: another scale may now stand at the same
+    // index (the active one removed, or one inserted at its place).
+    if (entry.kind == kEDLScale) {
+        const auto& e = static_cast<const ScaleEDLEntry&>(entry);
+        if (e.whichScale == 0 && e.update) activeScaleReplaced = true;
     }
     if (entry.kind == kEDLScaleList) {
         const auto& e = static_cast<const ScaleListEDLEntry&>(entry);
@@ -709,8 +716,9 @@ void MacroArea::refreshViews(Views stale)
     if (!stale.anyOf({View::macroList, View::macroSettings})) return;
     // Another active scale: while its macros show, its first macro is the
     // selected one.
-    if (const int active = plug.activeIndex.load(); active != followedScale) {
+    if (const int active = plug.activeIndex.load(); active != followedScale || activeScaleReplaced) {
         followedScale = active;
+        activeScaleReplaced = false;
         followActiveScale();
     }
     refreshViews();

@@ -107,6 +107,7 @@ private:
     void noteInsertedRows(const MacroListEDLEntry& entry);
     std::vector<int32_t> rowsToSelect;
     int followedScale = -1;
+    bool activeScaleReplaced = false;  // a refresh of the active scale not yet followed
     // The settings box's title line: which macro of which list, and its type.
     void refreshMacroInfo(const std::optional<MacroFacts>& facts);
     // The morph scale menus take the scale list afresh and the shown macro's

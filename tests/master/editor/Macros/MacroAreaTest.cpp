@@ -1086,6 +1086,21 @@ TEST_F(OpenEditor, ListRowsOverTheTenTypesShowTypeMidiAndOperator)
     EXPECT_EQ(dynamic_cast<CControl*>(rowOf(1)->getCell(kValueColumn))->getDefaultValue(), 0.0f);  // Switch
 }
 
+// A macro without a type reads as a bypassed one does.
+TEST_F(OpenEditor, ListRowsWithoutATypeShowADash)
+{
+    addMacro(-1);
+    addMacro(kMacroTypeBend);
+    idle();
+    MacroList* list = find<MacroList>();
+    ASSERT_NE(list, nullptr);
+    for (nTableRow* row : list->getRowViews()) {
+        auto* typeCell = dynamic_cast<CTTText*>(row->getCell(kTypeColumn));
+        ASSERT_NE(typeCell, nullptr);
+        EXPECT_EQ(typeCell->getText(), row->getRowNumber() == 0 ? "-" : "BEND") << row->getRowNumber();
+    }
+}
+
 TEST_F(OpenEditor, TuningTableRowsDroppedOnTheListMakeABendMacroOrWithAltASwitchMacro)
 {
     idle();
@@ -1649,6 +1664,33 @@ TEST_F(OpenEditor, AScaleFileLoadedIntoTheActiveScaleStartsItsMacroSelectionOver
     idle();
     std::filesystem::remove(path);
     EXPECT_EQ(editor().selectedMacro, MacroPageAccess(*plug, true).count() > 0 ? kNumMacros : -1);
+}
+
+// Removing the active scale keeps the active index on the scale after it:
+// another scale, so its macro selection starts over on its first one.
+TEST_F(OpenEditor, ARemovedActiveScaleStartsTheMacroSelectionOverAtTheSameIndex)
+{
+    addMacro(kMacroTypeBend, true);
+    addMacro(kMacroTypeBend, true);
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+    insert->scale = 1;
+    apply(std::move(insert));
+    apply(std::make_unique<ScaleEDLEntry>(1, 0));
+    addMacro(kMacroTypeBend, true);
+    apply(std::make_unique<ScaleEDLEntry>(0, 0));
+    idle();
+    control(kMacroListPage, 1);
+    control(kGUIMacroList, kNumMacros + 1);
+    ASSERT_EQ(editor().selectedMacro, kNumMacros + 1);
+    auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+    remove->indices = {0};
+    apply(std::move(remove));
+    idle();
+    ASSERT_EQ(plug->activeIndex.load(), 0);
+    EXPECT_EQ(editor().selectedMacro, kNumMacros);
+    MacroList* list = find<MacroList>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->selectedMacros(), std::vector<int>{0});
 }
 
 // A state read leaves the list not shown on its first row, as if never
