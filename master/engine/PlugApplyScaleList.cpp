@@ -13,12 +13,13 @@ namespace rareri {
 
 namespace {
 
-// The line of a folder load's alert for the files the full list left out.
-ModelError leftOutNotice(int32_t count, const std::string& first)
+// The line of an insert's alert for what the full list left out (files or
+// scales), naming the first of them when there is a name.
+ModelError leftOutNotice(int32_t count, const std::string& noun, const std::string& first)
 {
-    const std::string files = count == 1 ? "1 file was" : std::to_string(count) + " files were";
-    return {"Orvix Rareri", "The list holds at most " + std::to_string(PlugScaleList::kCapacity) + " scales: " + files +
-                                " left out, the first of them " + first + "."};
+    const std::string what = count == 1 ? "1 " + noun + " was" : std::to_string(count) + " " + noun + "s were";
+    return {"Orvix Rareri", "The list holds at most " + std::to_string(PlugScaleList::kCapacity) + " scales: " + what +
+                                " left out" + (first.empty() ? "." : ", the first of them " + first + ".")};
 }
 
 // The indexes valid for a list of count scales, without repeats, highest first.
@@ -200,6 +201,8 @@ void Plug::applyScaleListInsert(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEnt
     if (e.indices.empty() || e.indices.size() != e.scales.size()) return;
     const NotedSelection noted = noteSelection();
     const bool intoEmptyList = scales.size() == 0;
+    int32_t leftOut = 0;
+    std::string firstLeftOut;
     listBeingReplaced.store(true);
     for (size_t i = 0; i < e.indices.size();) {
         ScaleHandlePtr& item = e.scales[i];
@@ -208,7 +211,10 @@ void Plug::applyScaleListInsert(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEnt
         if (item && item->get() && x >= 0 && x <= scales.size()) {
             Scale* scale = item->release();
             inserted = insertScale(x, scale);
-            if (!inserted) item->reset(scale);  // list full: the item keeps its scale
+            if (!inserted) {  // list full: the item keeps its scale
+                item->reset(scale);
+                if (leftOut++ == 0) firstLeftOut = scale->definition.name;
+            }
         }
         if (inserted) {
             ++i;
@@ -219,6 +225,7 @@ void Plug::applyScaleListInsert(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEnt
     }
     listBeingReplaced.store(false);
     e.scales.clear();
+    if (leftOut > 0) postScaleFileErrors({leftOutNotice(leftOut, "scale", firstLeftOut)});
     if (e.indices.empty()) return;
     int a = activeIndex.load();
     int m = morphIndex.load();
@@ -243,6 +250,10 @@ void Plug::applyScaleListInsertDefault(ScaleListEDLEntry& e, EDLEntryPtr& entry,
 {
     const int position = e.scale;
     if (position < 0 || position > scales.size()) return;
+    if (scales.full()) {
+        postScaleFileErrors({leftOutNotice(1, "scale", "")});
+        return;
+    }
     const char* source = e.action == ScaleListEDLEntry::kInsertDefault ? "default" : "defaultCreator";
     const NotedSelection noted = noteSelection();
     const int activeBefore = activeIndex.load();
@@ -271,10 +282,14 @@ void Plug::applyScaleListInsertFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, E
     const bool intoEmptyList = scales.size() == 0;
     int firstInserted = -1;
     std::vector<ModelError> failures;
+    // The files the full list has no room for, with those the record left out.
+    int32_t leftOut = 0;
+    std::string firstLeftOut;
     listBeingReplaced.store(true);
     for (size_t i = 0; i < e.indices.size();) {
         const int32_t x = e.indices[i];
         const bool placeable = x >= 0 && x <= scales.size();
+        if (placeable && scales.full() && leftOut++ == 0) firstLeftOut = e.files[i];
         ModelError error;
         if (placeable && insertNewScale(x, e.files[i].c_str(), &error)) {
             if (firstInserted < 0) firstInserted = x;
@@ -290,7 +305,9 @@ void Plug::applyScaleListInsertFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, E
         e.files.erase(e.files.begin() + static_cast<std::ptrdiff_t>(i));
     }
     listBeingReplaced.store(false);
-    if (e.leftOut > 0) failures.push_back(leftOutNotice(e.leftOut, e.firstLeftOut));
+    if (leftOut == 0) firstLeftOut = e.firstLeftOut;
+    leftOut += e.leftOut;
+    if (leftOut > 0) failures.push_back(leftOutNotice(leftOut, "file", firstLeftOut));
     // One alert names every file that did not load.
     postScaleFileErrors(failures);
     if (e.indices.empty()) {

@@ -18,6 +18,7 @@
 #include "master/editor/ScaleList/ScaleListRecords.h"
 #include "master/editor/TableColumns.h"
 #include "master/engine/Plug.h"
+#include "master/engine/PlugScaleList.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
 
@@ -274,7 +275,9 @@ void ScaleListArea::postListEntry()
         plug().postEntry(std::move(group));
         return;
     }
-    if (entry->action == ScaleListEDLEntry::kInsertDefaultCreator) {
+    // Into a full list the new scale goes alone: the engine's alert refuses
+    // it, and no creator is chosen for the scale already at its row.
+    if (entry->action == ScaleListEDLEntry::kInsertDefaultCreator && plug().scaleCount() < PlugScaleList::kCapacity) {
         const int32_t scale = entry->scale;
         const int32_t creator = entry->a;
         auto group = std::make_unique<EDLGroupEntry>();

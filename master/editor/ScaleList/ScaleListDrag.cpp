@@ -14,7 +14,6 @@
 #include "master/editor/ScaleList/ScaleExport.h"
 #include "master/editor/ScaleList/ScaleListRecords.h"
 #include "master/engine/Plug.h"
-#include "master/engine/PlugScaleList.h"
 #include "master/engine/RareriPreferences.h"
 #include "master/engine/ScaleFileAlerts.h"
 
@@ -237,16 +236,13 @@ bool ScaleList::onDrop(CDragContainer* drag, const CPoint& where)
         return true;
     }
     if (kind == kDragFile) {
-        const int room = PlugScaleList::kCapacity - plug.scaleCount();
         std::vector<std::string> files;
         // Scale files whose path the system cannot open are named in one
         // alert, as the engine names the files it could not read.
         std::vector<ModelError> unopenable;
         int32_t size = 0, itemKind = 0;
-        int examined = 0;
-        for (void* item = drag->first(size, itemKind); item && examined < room; item = drag->next(size, itemKind)) {
+        for (void* item = drag->first(size, itemKind); item; item = drag->next(size, itemKind)) {
             if (itemKind != CDragContainer::kFile || size <= 0) continue;
-            ++examined;
             const std::string path(static_cast<const char*>(item), strnlen(static_cast<const char*>(item), size_t(size)));
             if (!isScaleFilePath(path)) continue;
             if (pathWithinLimits(path))

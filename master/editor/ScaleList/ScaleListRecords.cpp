@@ -135,12 +135,11 @@ EDLEntryPtr makeLoadFolderRecord(Plug& plug, const std::vector<std::string>& fil
     return group;
 }
 
-std::unique_ptr<ScaleListEDLEntry> makeInsertFilesRecord(Plug& plug, const std::vector<std::string>& files, int target)
+std::unique_ptr<ScaleListEDLEntry> makeInsertFilesRecord(Plug& /*plug*/, const std::vector<std::string>& files, int target)
 {
-    const int room = PlugScaleList::kCapacity - plug.scaleCount();
-    if (room <= 0 || files.empty()) return nullptr;
+    if (files.empty()) return nullptr;
     auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertFiles);
-    for (size_t i = 0; i < files.size() && int(i) < room; ++i) {
+    for (size_t i = 0; i < files.size(); ++i) {
         insert->files.push_back(files[i]);
         insert->indices.push_back(target + int32_t(i));
     }
@@ -150,10 +149,9 @@ std::unique_ptr<ScaleListEDLEntry> makeInsertFilesRecord(Plug& plug, const std::
 std::unique_ptr<ScaleListEDLEntry> makeCopiesRecord(Plug& plug, const std::vector<int32_t>& sources, int target)
 {
     const int count = plug.scaleCount();
-    int room = PlugScaleList::kCapacity - count;
     auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsert);
     for (int32_t source : sources) {
-        if (source < 0 || source >= count || room <= 0) continue;
+        if (source < 0 || source >= count) continue;
         ScaleHandle& original = plug.scaleAt(source);
         std::unique_ptr<Scale> copy;
         {
@@ -164,7 +162,6 @@ std::unique_ptr<ScaleListEDLEntry> makeCopiesRecord(Plug& plug, const std::vecto
         copy->definition.name += " (copy)";
         insert->scales.push_back(std::make_unique<ScaleHandle>(copy.release()));
         insert->indices.push_back(target + int32_t(insert->indices.size()));
-        --room;
     }
     if (insert->scales.empty()) return nullptr;
     return insert;
@@ -174,7 +171,8 @@ EDLEntryPtr makeSaveToNewScaleRecord(Plug& plug, int scale, int item)
 {
     static constexpr int32_t kResets[] = {ResetEDLEntry::kNone, ResetEDLEntry::kNone, ResetEDLEntry::kTable,
                                           ResetEDLEntry::kMapping, ResetEDLEntry::kAll};
-    if (item < 1 || item > 4) return nullptr;
+    // A full list takes no copy, so the scale keeps its edits.
+    if (item < 1 || item > 4 || plug.scaleCount() >= PlugScaleList::kCapacity) return nullptr;
     std::unique_ptr<ScaleListEDLEntry> copy = makeCopiesRecord(plug, {scale}, scale + 1);
     if (!copy) return nullptr;
     auto group = std::make_unique<EDLGroupEntry>();

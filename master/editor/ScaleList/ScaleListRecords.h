@@ -28,13 +28,15 @@ std::vector<std::string> scaleFilesOfFolder(const std::string& folder);
 // alert names how many files that leaves out, and the first of them.
 EDLEntryPtr makeLoadFolderRecord(Plug& plug, const std::vector<std::string>& files);
 
-// New scales from files inserted from row target on; only as many as the
-// list has room for. Null when none is left.
+// New scales from files inserted from row target on; the engine inserts as
+// many as the list has room for and names the rest in an alert. Null when
+// there are no files.
 std::unique_ptr<ScaleListEDLEntry> makeInsertFilesRecord(Plug& plug, const std::vector<std::string>& files,
                                                          int target);
 
 // Copies of the scales (saved as they stand, " (copy)" after the name)
-// inserted from row target on, as far as the list has room. Null when none.
+// inserted from row target on; the engine inserts as many as the list has
+// room for and names the rest in an alert. Null when none.
 std::unique_ptr<ScaleListEDLEntry> makeCopiesRecord(Plug& plug, const std::vector<int32_t>& sources, int target);
 
 // "Save to new scale" of the active scale's menu (items 1-4 of its "Save"

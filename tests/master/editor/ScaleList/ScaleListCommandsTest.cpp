@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -558,19 +559,63 @@ TEST_F(ScaleListCommands, MovedOrderPutsTheDraggedRowsBeforeTheDestination)
     for (const Case& c : cases) EXPECT_EQ(movedOrder(8, c.sources, c.destination), c.order);
 }
 
-TEST_F(ScaleListCommands, InsertsAndCopiesStopAtTheListLimit)
+TEST_F(ScaleListCommands, CopiesSkipStrayRowsAndGoInFromTheTarget)
 {
-    std::vector<std::string> files(130, sources / "x.scl");
-    writeText(files[0], scl("X", 5));
-    auto insert = makeInsertFilesRecord(*plug, files, 0);
-    ASSERT_TRUE(insert);
-    EXPECT_EQ(insert->files.size(), size_t(128 - plug->scaleCount()));
-
     auto copies = makeCopiesRecord(*plug, {0, 0, 7}, 1);
     ASSERT_TRUE(copies);
     ASSERT_EQ(copies->scales.size(), 2u);
     EXPECT_EQ((*copies->scales[0])->definition.name, scaleName(*plug, 0) + " (copy)");
     EXPECT_EQ(copies->indices, (std::vector<int32_t>{1, 2}));
+}
+
+// The list holds 128 scales: a drop of two files into 127 inserts one and
+// names the other; New, Copy and a file insert into the full list each
+// raise one alert and leave the list and the undo history as they were.
+TEST_F(ScaleListCommands, InsertsIntoAFullListAlertOnceAndChangeNothing)
+{
+    addScales(std::vector<std::pair<std::string, int>>(127 - size_t(plug->scaleCount()), {"S", 5}));
+    const std::vector<std::string> before = names();
+    const std::string first = sources / "drop1.scl", second = sources / "drop2.scl";
+    writeText(first, scl("Drop", 5));
+    writeText(second, scl("Drop", 6));
+    const std::string full = "The list holds at most 128 scales: ";
+    struct Case {
+        const char* what;
+        std::function<EDLEntryPtr()> record;
+        std::string alert;
+        int count;
+    };
+    const Case cases[] = {
+        {"drop of two files", [&] { return makeInsertFilesRecord(*plug, {first, second}, 0); },
+         full + "1 file was left out, the first of them " + second + ".", 128},
+        {"new", [] {
+             auto fresh = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+             fresh->scale = 0;
+             return EDLEntryPtr(std::move(fresh));
+         },
+         full + "1 scale was left out.", 128},
+        {"copy", [&] { return makeCopiesRecord(*plug, {3}, 4); },
+         full + "1 scale was left out, the first of them S (copy).", 128},
+        {"file insert", [&] { return makeInsertFilesRecord(*plug, {first}, 128); },
+         full + "1 file was left out, the first of them " + first + ".", 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> was = names();
+        EDLEntryPtr record = c.record();
+        ASSERT_TRUE(record);
+        post(*plug, std::move(record));
+        EXPECT_EQ(plug->scaleCount(), c.count);
+        if (was.size() == 128) {
+            EXPECT_EQ(names(), was);
+        }
+        const auto alerts = Alerts::getInstance().takeAll();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, c.alert);
+    }
+    // One undo takes back the drop: the refused inserts left no step.
+    undo();
+    EXPECT_EQ(names(), before);
 }
 
 TEST_F(ScaleListCommands, DamagedOrOversizedScaleFilesAreRefusedByNameAndChangeNothing)
