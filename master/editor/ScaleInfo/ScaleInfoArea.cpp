@@ -191,7 +191,6 @@ InfoValues ScaleInfoArea::readValues()
     v.savedRefFreq = frequencyValue(saved.reffreq);
     v.linked = handle->tonicLinked;
     v.fromCreator = handle->scaleCache != nullptr;
-    v.creatorAutoMapped = v.fromCreator && handle->autoMappingTag != -1;
     v.refIndex = indexIn(v.refChoices, d.refkey);
     v.savedRefIndex = indexIn(v.refChoices, saved.refkey);
     if (fineByDefault()) std::swap(v.coarseStep, v.fineStep);

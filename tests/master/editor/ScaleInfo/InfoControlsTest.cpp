@@ -639,13 +639,12 @@ TEST_F(InfoFixture, TheLayoutsPeriodRowReadsThePeriodAndTheSavedOne)
     EXPECT_EQ(pair->getSecond()->getText(), "1200 cents");
 }
 
-// A creator's scale that follows an automatic mapping takes its map size from
-// the mapping: the field is disabled then, and only then.
-TEST_F(InfoFixture, TheMapSizeIsDisabledWhileACreatorsScaleMapsItself)
+// On a creator's scale that maps itself, a new map size by drag, wheel or
+// typing ends the automatic mapping; one undo brings back both.
+TEST_F(InfoFixture, AMapSizeChangeEndsACreatorsAutomaticMappingInOneUndoStep)
 {
     ScaleInfoBox* box = this->box();
     ASSERT_TRUE(box);
-    EXPECT_FALSE(box->field(kMapSize)->isDisabled()) << "a plain scale";
     auto group = std::make_unique<EDLGroupEntry>();
     auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefaultCreator);
     insert->scale = 1;
@@ -658,13 +657,36 @@ TEST_F(InfoFixture, TheMapSizeIsDisabledWhileACreatorsScaleMapsItself)
     plug->setParameterAutomated(kParamScale, plug->toNormalised(kParamScale, 1.0f));
     settle();
     ASSERT_EQ(plug->activeIndex.load(), 1);
-    withActive([](Scale& s) {
+    int autoTag = -1;
+    withActive([&](Scale& s) {
         ASSERT_NE(s.scaleCache, nullptr);
-        ASSERT_NE(s.autoMappingTag, -1);
+        autoTag = s.autoMappingTag;
     });
-    EXPECT_TRUE(box->field(kMapSize)->isDisabled()) << "the creator's scale mapped automatically";
-    plug->postEntry(autoMapClearingRecord(1));
-    settle();
-    withActive([](Scale& s) { ASSERT_EQ(s.autoMappingTag, -1); });
-    EXPECT_FALSE(box->field(kMapSize)->isDisabled()) << "the creator's scale mapped by hand";
+    ASSERT_NE(autoTag, -1);
+    const int sizeBefore = active().mapsize;
+    CTTText* field = box->field(kMapSize);
+    EXPECT_FALSE(field->isDisabled());
+    const CRect r = field->getViewSize();
+    const CPoint where(r.left + 2, r.top + 5);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"drag",
+         [&] {
+             CPoint press = where, to(where.x, where.y - 100);
+             field->onMouseDown(press, kLButton);
+             field->onMouseMoved(to, kLButton);
+             field->onMouseUp(to, kLButton);
+         }},
+        {"wheel", [&] { ASSERT_TRUE(field->onWheel(where, 1.0f, 0)); }},
+        {"typed", [&] { typeInto(*field, std::to_string(sizeBefore == 24 ? 36 : 24)); }},
+    };
+    for (const auto& [way, act] : ways) {
+        act();
+        settle();
+        withActive([&](Scale& s) { EXPECT_EQ(s.autoMappingTag, -1) << way; });
+        EXPECT_NE(active().mapsize, sizeBefore) << way;
+        plug->postEntry(std::make_unique<EDLEntry>(kEDLUndo));
+        settle();
+        withActive([&](Scale& s) { EXPECT_EQ(s.autoMappingTag, autoTag) << way; });
+        EXPECT_EQ(active().mapsize, sizeBefore) << way;
+    }
 }
