@@ -95,7 +95,11 @@ void ScaleInfoArea::popUp(COptionMenu* menu)
 bool ScaleInfoArea::controlChanged(int tag, float value)
 {
     if (isInfoTag(tag)) {
-        const int32_t buttons = box ? box->lastButtons(tag) : 0;
+        // Alt is read from the press, drag or wheel that made this change, on
+        // whichever field shows the tag; the link button keeps no modifiers,
+        // the box saw its press.
+        const int32_t buttons =
+            tag == kLinkTonicKey ? (box ? box->lastButtons(tag) : 0) : editor.changeButtons();
         edits.change(tag, value, (buttons & kAlt) != 0);
         return true;
     }
