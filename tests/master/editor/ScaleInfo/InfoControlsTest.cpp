@@ -32,6 +32,21 @@ namespace {
 
 float periodValue(double ratio) { return float(ratioToSliderValue({ratio, 1.0})); }
 
+// An Alt drag 80 pixels down in four moves, settling after each.
+void altDragDown(CTTText& field, const std::function<void()>& settle)
+{
+    const CRect r = field.getViewSize();
+    CPoint where(r.left + 2, r.top + 5);
+    field.onMouseDown(where, kLButton | kAlt);
+    for (int y = 20; y <= 80; y += 20) {
+        CPoint to(where.x, where.y + y);
+        field.onMouseMoved(to, kLButton | kAlt);
+        settle();
+    }
+    field.onMouseUp(where, kLButton | kAlt);
+    settle();
+}
+
 }  // namespace
 
 TEST(MapSizeSnap, StepsToTheListedSizesAndNeverPastTheLargestMap)
@@ -228,18 +243,8 @@ TEST_F(InfoFixture, AnAltDragOfThePeriodMovesEveryStepWithItInOneUndoStep)
     const ScaleDefinition before = active();
     ScaleInfoBox* box = this->box();
     ASSERT_TRUE(box);
-    CTTText* field = box->field(kScaleInfoPeriod);
-    const CRect r = field->getViewSize();
-    CPoint where(r.left + 2, r.top + 5);
-    field->onMouseDown(where, kLButton | kAlt);
     // Down from 1200 cents to about 720, in several moves.
-    for (int y = 20; y <= 80; y += 20) {
-        CPoint to(where.x, where.y + y);
-        field->onMouseMoved(to, kLButton | kAlt);
-        settle();
-    }
-    field->onMouseUp(where, kLButton | kAlt);
-    settle();
+    altDragDown(*box->field(kScaleInfoPeriod), [this] { settle(); });
     const ScaleDefinition after = active();
     const double period = after.period.value();
     ASSERT_NEAR(std::log2(period) * 1200.0, 720.0, 1.0);
@@ -606,6 +611,20 @@ TEST_F(InfoFixture, ATagValueReachesEveryFieldOfTheTagAndThePeriodBoth)
     EXPECT_EQ(box->field(kScaleInfoPeriod)->getValue(), 0.52f);
     EXPECT_EQ(box->field(kScaleInfoPeriodLog)->getValue(), 0.52f);
     EXPECT_NE(box->field(kMapSize)->getValue(), 0.52f);
+}
+
+// The layout's period row reports under the box's interval tag: Alt is its
+// own drag's, not the last press on the box's field.
+TEST_F(InfoFixture, AnAltDragOfTheLayoutsPeriodRowMovesTheSteps)
+{
+    ASSERT_NE(editor().views.dualTuningControlText, nullptr);
+    auto* pair = dynamic_cast<nDualCTTText*>(editor().views.dualTuningControlText->getValueControl());
+    ASSERT_NE(pair, nullptr);
+    altDragDown(*pair->getFirst(), [this] { settle(); });
+    const ScaleDefinition after = active();
+    const double period = after.period.value();
+    ASSERT_LT(period, 1.99);
+    EXPECT_NEAR(after.steps[6].ratio.value(), std::pow(period, 7 / 12.0), 1e-9);
 }
 
 TEST_F(InfoFixture, APeriodRowShowsTheCurrentAndTheSavedPeriod)
