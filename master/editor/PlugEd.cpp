@@ -5,6 +5,7 @@
 #include "Libraries/GLDraw/GLTextureCache.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/TrueType/TrueTypeText.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Editor/UiSettingsResource.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
@@ -200,6 +201,8 @@ void PlugEd::valueChanged(CControl* control)
 {
     const int tag = control->getTag();
     const float value = control->getValue();
+    const auto* text = dynamic_cast<const CTTText*>(control);
+    changingButtons = text ? text->getLastButtons() : 0;
     if (tag == kGUIPage) return pageChosen(value);
     if (tag == kGUIPresetMenu) {
         if (ControlArea* area = controlAreaOf(*this)) area->presetMenuChosen(presetCommandOf(control));

@@ -61,6 +61,9 @@ public:
     // A control of one of the areas goes to that area; every other to the
     // framework.
     void valueChanged(CControl* control) override;
+    // The mouse buttons and modifiers of the press, drag or wheel that made
+    // the change being handled (0 for a control that keeps none).
+    int32_t changeButtons() const { return changingButtons; }
     // Gestures and typed text go through the control layer: each gesture is
     // one undo step, and typed values read in the editor's grammar.
     void beginEdit(int32_t index) override;
@@ -361,6 +364,7 @@ private:
     std::string userFilesFolder(const char* name);
 
     Plug* master;
+    int32_t changingButtons = 0;
 };
 
 // Builds the master's editor for the effect (the bundle's editor maker).

@@ -95,7 +95,11 @@ void ScaleInfoArea::popUp(COptionMenu* menu)
 bool ScaleInfoArea::controlChanged(int tag, float value)
 {
     if (isInfoTag(tag)) {
-        const int32_t buttons = box ? box->lastButtons(tag) : 0;
+        // Alt is read from the press, drag or wheel that made this change, on
+        // whichever field shows the tag; the link button keeps no modifiers,
+        // the box saw its press.
+        const int32_t buttons =
+            tag == kLinkTonicKey ? (box ? box->lastButtons(tag) : 0) : editor.changeButtons();
         edits.change(tag, value, (buttons & kAlt) != 0);
         return true;
     }
@@ -191,7 +195,6 @@ InfoValues ScaleInfoArea::readValues()
     v.savedRefFreq = frequencyValue(saved.reffreq);
     v.linked = handle->tonicLinked;
     v.fromCreator = handle->scaleCache != nullptr;
-    v.creatorAutoMapped = v.fromCreator && handle->autoMappingTag != -1;
     v.refIndex = indexIn(v.refChoices, d.refkey);
     v.savedRefIndex = indexIn(v.refChoices, saved.refkey);
     if (fineByDefault()) std::swap(v.coarseStep, v.fineStep);

@@ -32,6 +32,21 @@ namespace {
 
 float periodValue(double ratio) { return float(ratioToSliderValue({ratio, 1.0})); }
 
+// An Alt drag 80 pixels down in four moves, settling after each.
+void altDragDown(CTTText& field, const std::function<void()>& settle)
+{
+    const CRect r = field.getViewSize();
+    CPoint where(r.left + 2, r.top + 5);
+    field.onMouseDown(where, kLButton | kAlt);
+    for (int y = 20; y <= 80; y += 20) {
+        CPoint to(where.x, where.y + y);
+        field.onMouseMoved(to, kLButton | kAlt);
+        settle();
+    }
+    field.onMouseUp(where, kLButton | kAlt);
+    settle();
+}
+
 }  // namespace
 
 TEST(MapSizeSnap, StepsToTheListedSizesAndNeverPastTheLargestMap)
@@ -228,18 +243,8 @@ TEST_F(InfoFixture, AnAltDragOfThePeriodMovesEveryStepWithItInOneUndoStep)
     const ScaleDefinition before = active();
     ScaleInfoBox* box = this->box();
     ASSERT_TRUE(box);
-    CTTText* field = box->field(kScaleInfoPeriod);
-    const CRect r = field->getViewSize();
-    CPoint where(r.left + 2, r.top + 5);
-    field->onMouseDown(where, kLButton | kAlt);
     // Down from 1200 cents to about 720, in several moves.
-    for (int y = 20; y <= 80; y += 20) {
-        CPoint to(where.x, where.y + y);
-        field->onMouseMoved(to, kLButton | kAlt);
-        settle();
-    }
-    field->onMouseUp(where, kLButton | kAlt);
-    settle();
+    altDragDown(*box->field(kScaleInfoPeriod), [this] { settle(); });
     const ScaleDefinition after = active();
     const double period = after.period.value();
     ASSERT_NEAR(std::log2(period) * 1200.0, 720.0, 1.0);
@@ -608,6 +613,20 @@ TEST_F(InfoFixture, ATagValueReachesEveryFieldOfTheTagAndThePeriodBoth)
     EXPECT_NE(box->field(kMapSize)->getValue(), 0.52f);
 }
 
+// The layout's period row reports under the box's interval tag: Alt is its
+// own drag's, not the last press on the box's field.
+TEST_F(InfoFixture, AnAltDragOfTheLayoutsPeriodRowMovesTheSteps)
+{
+    ASSERT_NE(editor().views.dualTuningControlText, nullptr);
+    auto* pair = dynamic_cast<nDualCTTText*>(editor().views.dualTuningControlText->getValueControl());
+    ASSERT_NE(pair, nullptr);
+    altDragDown(*pair->getFirst(), [this] { settle(); });
+    const ScaleDefinition after = active();
+    const double period = after.period.value();
+    ASSERT_LT(period, 1.99);
+    EXPECT_NEAR(after.steps[6].ratio.value(), std::pow(period, 7 / 12.0), 1e-9);
+}
+
 TEST_F(InfoFixture, APeriodRowShowsTheCurrentAndTheSavedPeriod)
 {
     // A layout's dual period row, kept by the editor as it is made.
@@ -639,13 +658,12 @@ TEST_F(InfoFixture, TheLayoutsPeriodRowReadsThePeriodAndTheSavedOne)
     EXPECT_EQ(pair->getSecond()->getText(), "1200 cents");
 }
 
-// A creator's scale that follows an automatic mapping takes its map size from
-// the mapping: the field is disabled then, and only then.
-TEST_F(InfoFixture, TheMapSizeIsDisabledWhileACreatorsScaleMapsItself)
+// On a creator's scale that maps itself, a new map size by drag, wheel or
+// typing ends the automatic mapping; one undo brings back both.
+TEST_F(InfoFixture, AMapSizeChangeEndsACreatorsAutomaticMappingInOneUndoStep)
 {
     ScaleInfoBox* box = this->box();
     ASSERT_TRUE(box);
-    EXPECT_FALSE(box->field(kMapSize)->isDisabled()) << "a plain scale";
     auto group = std::make_unique<EDLGroupEntry>();
     auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefaultCreator);
     insert->scale = 1;
@@ -658,13 +676,36 @@ TEST_F(InfoFixture, TheMapSizeIsDisabledWhileACreatorsScaleMapsItself)
     plug->setParameterAutomated(kParamScale, plug->toNormalised(kParamScale, 1.0f));
     settle();
     ASSERT_EQ(plug->activeIndex.load(), 1);
-    withActive([](Scale& s) {
+    int autoTag = -1;
+    withActive([&](Scale& s) {
         ASSERT_NE(s.scaleCache, nullptr);
-        ASSERT_NE(s.autoMappingTag, -1);
+        autoTag = s.autoMappingTag;
     });
-    EXPECT_TRUE(box->field(kMapSize)->isDisabled()) << "the creator's scale mapped automatically";
-    plug->postEntry(autoMapClearingRecord(1));
-    settle();
-    withActive([](Scale& s) { ASSERT_EQ(s.autoMappingTag, -1); });
-    EXPECT_FALSE(box->field(kMapSize)->isDisabled()) << "the creator's scale mapped by hand";
+    ASSERT_NE(autoTag, -1);
+    const int sizeBefore = active().mapsize;
+    CTTText* field = box->field(kMapSize);
+    EXPECT_FALSE(field->isDisabled());
+    const CRect r = field->getViewSize();
+    const CPoint where(r.left + 2, r.top + 5);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"drag",
+         [&] {
+             CPoint press = where, to(where.x, where.y - 100);
+             field->onMouseDown(press, kLButton);
+             field->onMouseMoved(to, kLButton);
+             field->onMouseUp(to, kLButton);
+         }},
+        {"wheel", [&] { ASSERT_TRUE(field->onWheel(where, 1.0f, 0)); }},
+        {"typed", [&] { typeInto(*field, std::to_string(sizeBefore == 24 ? 36 : 24)); }},
+    };
+    for (const auto& [way, act] : ways) {
+        act();
+        settle();
+        withActive([&](Scale& s) { EXPECT_EQ(s.autoMappingTag, -1) << way; });
+        EXPECT_NE(active().mapsize, sizeBefore) << way;
+        plug->postEntry(std::make_unique<EDLEntry>(kEDLUndo));
+        settle();
+        withActive([&](Scale& s) { EXPECT_EQ(s.autoMappingTag, autoTag) << way; });
+        EXPECT_EQ(active().mapsize, sizeBefore) << way;
+    }
 }
