@@ -153,14 +153,19 @@ void PlugEd::preferenceControlChanged(CControl* control)
     const std::optional<std::string> name = entry >= 0 && prefs() ? prefs()->getItemName(entry) : std::nullopt;
     // The setup's reactions first (the snap settings, the comma ratio, the
     // grid controller); every other preference keeps the framework's way.
+    bool reacted = false;
     if (name && !std::isnan(control->getValue()))
         for (auto& area : areas)
             if (auto* setup = dynamic_cast<ExportLocationsArea*>(area.get()))
                 if (const auto record = setup->preferenceChanged(entry, *name, control->getValue())) {
                     if (*record) queuePreferenceValue(entry, control->getValue());
-                    return;
+                    reacted = true;
+                    break;
                 }
-    VaneEd::preferenceControlChanged(control);
+    if (!reacted) VaneEd::preferenceControlChanged(control);
+    // The engine snaps with the Setup's settings as they are now, and the
+    // SNAP PRIMES table sizes itself from its prime limit.
+    if (name && strncasecmp(name->c_str(), "Snap ", 5) == 0) master->applySetupSnapPreferences();
 }
 
 void PlugEd::buildTablePanel(CViewContainer* page, const CRect& title, const CRect& body, const char* label,

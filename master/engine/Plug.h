@@ -264,6 +264,8 @@ public:
     // Reads the global preferences into the engine: prime and snap settings,
     // the frequency upper limit, note texts and the MIDI flags.
     void applyGlobalPreferences();
+    // The Setup's snap limits and error, read again from the preferences.
+    void applySetupSnapPreferences();
     // The Setup prime table from and to the preference "Primes"; only records
     // that differ from {0, 0, true} are stored.
     void loadPrimeSettings();

@@ -60,10 +60,9 @@ void Plug::resume()
     PlugBaseEDL::resume();
 }
 
-void Plug::applyGlobalPreferences()
+void Plug::applySetupSnapPreferences()
 {
     VaneGlobalPreferences& preferences = rareriPreferences();
-    loadPrimeSettings();
     int32_t limit = 0;
     const bool limitRead = preferences.getInt("Snap Prime Limit", limit) && limit > 1 &&
                            limit < static_cast<int32_t>(rareri::primeTable.size());
@@ -85,6 +84,13 @@ void Plug::applyGlobalPreferences()
         if (heightRead) maxTenneyHeight = height;
         if (compoundRead) compoundLimit = compound;
     }
+}
+
+void Plug::applyGlobalPreferences()
+{
+    VaneGlobalPreferences& preferences = rareriPreferences();
+    loadPrimeSettings();
+    applySetupSnapPreferences();
 
     if (const std::optional<std::string> text = preferences.getString("Frequency Upper Limit")) {
         double upper = frequencyUpperLimit.load();

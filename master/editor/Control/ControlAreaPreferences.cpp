@@ -59,8 +59,10 @@ bool ControlArea::enterPreference(int tag, const char* text)
     if (strcasecmp(name->c_str(), "Snap Max Error") == 0) {
         const std::optional<Ratio> r = typedSnapError(text, plug.getLIMConvert());
         if (!r) return refuseTypedText(tag, text);
-        if (storeRatio(preferences, name->c_str(), *r))
+        if (storeRatio(preferences, name->c_str(), *r)) {
             editor.queuePreferenceValue(entry, snapMaxErrorValue(preferences.findValue(name->c_str()).get()));
+            plug.applySetupSnapPreferences();  // the engine snaps with it at once
+        }
         return true;
     }
     return false;

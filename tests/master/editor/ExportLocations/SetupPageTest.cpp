@@ -16,6 +16,7 @@
 #include "master/editor/ExportLocations/ExportLocationTable.h"
 #include "master/editor/ExportLocations/ExportLocationsArea.h"
 #include "master/editor/PlugEd.h"
+#include "master/engine/MasterEDLEntries.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
 #include "tests/master/editor/RareriBundleResources.h"
@@ -24,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <mutex>
 #include <strings.h>
 
 namespace {
@@ -66,6 +69,7 @@ struct SetupPage : ::testing::Test {
     {
         saved = rareriPreferences().findValue("ExportLocations");
         savedLimit = rareriPreferences().findValue("Snap Prime Limit");
+        savedError = rareriPreferences().findValue("Snap Max Error");
         setFileDialogs(&dialogs);
         EXPECT_TRUE(editor().open(&window));
     }
@@ -75,6 +79,7 @@ struct SetupPage : ::testing::Test {
         setFileDialogs(nullptr);
         if (saved) rareriPreferences().setJSON("ExportLocations", cJSON_Duplicate(saved.get(), true));
         if (savedLimit) rareriPreferences().setJSON("Snap Prime Limit", cJSON_Duplicate(savedLimit.get(), true));
+        if (savedError) rareriPreferences().setJSON("Snap Max Error", cJSON_Duplicate(savedError.get(), true));
     }
     PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
     ExportLocationTable* table()
@@ -112,7 +117,7 @@ struct SetupPage : ::testing::Test {
     RareriBundleResources bundle;
     ManualIdleTimer idleTimer;
     FakeFileDialogs dialogs;
-    JsonPtr saved, savedLimit;
+    JsonPtr saved, savedLimit, savedError;
     std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
     int window = 0;
 };
@@ -225,6 +230,34 @@ TEST_F(SetupPage, PreferenceReactionsRunThroughTheEditor)
     // stays selected.
     primes->drawRect(&context, primes->getViewSize());
     EXPECT_FALSE(primes->isRowSelected(1));
+}
+
+// A typed limit and error reach the engine at once, while the page is open,
+// and the SNAP PRIMES table's next refresh (after a cell's edit) keeps the
+// new limit's rows.
+TEST_F(SetupPage, TypedSnapSettingsReachTheEngineAtOnce)
+{
+    const int limitTag = preferenceTag("Snap Prime Limit"), errorTag = preferenceTag("Snap Max Error");
+    ASSERT_GE(limitTag, 0);
+    ASSERT_GE(errorTag, 0);
+    nTable* primes = editor().views.table(TableBox::setupPrimeTable);
+    ASSERT_NE(primes, nullptr);
+    const int before = plug->primeLimit;
+    editor().setParameterFromText(limitTag, "20", false);
+    editor().setParameterFromText(errorTag, "50", false);
+    int32_t stored = 0;
+    ASSERT_TRUE(rareriPreferences().getInt("Snap Prime Limit", stored));
+    ASSERT_NE(stored, before);
+    {
+        std::lock_guard<std::recursive_mutex> lock(plug->setupSnapMutex);
+        EXPECT_EQ(plug->primeLimit, stored);
+        EXPECT_NEAR(plug->maxError.value(), std::exp2(50.0 / 1200.0), 1e-12);
+    }
+    auto edit = std::make_unique<PrimeTableParamEDLEntry>(kGUISetupPrimeTable, kSetupPrimeTableMinExp, -1, -1);
+    edit->paramChanges = {{1, -2.0}};
+    post(*plug, std::move(edit));
+    editor().idle();
+    EXPECT_EQ(primes->getRowCount(), stored - 1);
 }
 
 }  // namespace
