@@ -572,15 +572,17 @@ void Plug::bendNoteOn(VstEventList& out, const VstMidiEvent& event, double time)
     const bool legatoMono = mode == kVoiceModeMono && !mirrors.forceMono;
 
     const StealResult stolen = voices.stealVoice(key, channel, mirrors.forceMono);
+    // The key a legato take-over sent, which its note-off names later.
+    int legatoKey = stolen.outputKey;
     if (stolen.channel != 255) {
         if (!legatoMono) {
             emitMidi(out, midi::kNoteOff | stolen.channel, stolen.outputKey, 0, delta, 0.0, event.flags);
             noteSent(stolen.channel, stolen.outputKey, false);
         } else {
             const int same = held.findKey(key);
-            const int outKey = same >= 0 && held[same].outputKey >= 0 ? held[same].outputKey : stolen.outputKey;
-            emitMidi(out, midi::kNoteOn | stolen.channel, outKey, velocity, delta, 0.0, event.flags);
-            noteSent(stolen.channel, outKey, true);
+            if (same >= 0 && held[same].outputKey >= 0) legatoKey = held[same].outputKey;
+            emitMidi(out, midi::kNoteOn | stolen.channel, legatoKey, velocity, delta, 0.0, event.flags);
+            noteSent(stolen.channel, legatoKey, true);
         }
     }
     int requested = kNoRequest;
@@ -604,7 +606,7 @@ void Plug::bendNoteOn(VstEventList& out, const VstMidiEvent& event, double time)
         emitMidi(out, midi::kNoteOn | c, outKey, velocity, delta, 0.0, event.flags);
         noteSent(c, outKey, true);
     }
-    if (stolen.channel != 255 && legatoMono && channels == 0) outputKey = stolen.outputKey;
+    if (stolen.channel != 255 && legatoMono && channels == 0) outputKey = legatoKey;
     held.append(HeldNote{channel, key, outputKey, velocity, tuning.tuningOffset(outputKey)});
 }
 
