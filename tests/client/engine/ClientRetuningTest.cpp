@@ -575,6 +575,36 @@ TEST_F(Retuning, ForceMonoReleaseOfAStolenNoteSparesTheSharedOutputKey)
     expectOneNoteOff(0x80, 60);
 }
 
+// Mono without Force Mono: a second press of a held key plays the key that
+// press played before, even when the tuning since moved that key's nearest
+// key; its note-off releases the key it sent.
+TEST_F(Retuning, LegatoRepressAfterARetuneReleasesTheKeyItSent)
+{
+    set(kRetuningMethod, kMethodMidiPB);
+    set(kVoiceMode, kVoiceModeMono);
+    set(kForceMono, 0);
+    set(kRetuneType, 1);  // Note + PB
+    set(kNotePriority, kPriorityLow);
+    set(kChanLo, 0);
+    applySettings();
+    midi(0x90, 60, 100);
+    midi(0x90, 62, 100);  // above the sounding key: played at once, without a note-off
+    auto out = take();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back().status(), 0x90);
+    EXPECT_EQ(out.back().bytes[1], 62);
+    master.detune(62, 80.0);  // nearest key 63 from now on
+    retune();
+    midi(0x91, 62, 100);  // the same key from another input channel
+    out = take();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back().status(), 0x90);
+    EXPECT_EQ(out.back().bytes[1], 62);
+    midi(0x81, 62, 0);
+    expectOneNoteOff(0x80, 62);
+    EXPECT_EQ(plug.soundingChannels(63), 0);
+}
+
 // Offline, a held note that takes over again glides on host time, as the block does.
 TEST_F(Retuning, OfflineMonoHandBackGlidesOnHostTime)
 {
