@@ -367,12 +367,11 @@ void Plug::flushPendingMpe(VstEventList& out, const VstMidiEvent* before)
 
 // ---- RPN tracker --------------------------------------------------------------------------
 
+// Only control changes make up or break a message: notes, bends and the like
+// between its controllers (other voices playing on) leave it whole.
 void Plug::trackRpn(const unsigned char* bytes)
 {
-    if ((bytes[0] & midi::kStatusMask) != midi::kControlChange) {
-        rpn.state = 0;
-        return;
-    }
+    if ((bytes[0] & midi::kStatusMask) != midi::kControlChange) return;
     const int channel = bytes[0] & 0x0F, controller = bytes[1] & 0x7F, value = bytes[2] & 0x7F;
     const bool same = channel == rpn.channel;
     switch (rpn.state) {

@@ -352,6 +352,50 @@ TEST_F(Retuning, MpeSettingsFromRpnMessages)
     EXPECT_EQ(out[0].bytes[2], 0x50);
 }
 
+// The parameter number and data entry of a pitch-bend sensitivity message
+// hold across messages that are not control changes, on any channel; another
+// control change, on its channel or another, ends the message.
+TEST_F(Retuning, OnlyControlChangesInterruptAnRpnMessage)
+{
+    set(kRetuningMethod, kMethodMidiPB);
+    set(kVoiceMode, kVoiceModeMPE);
+    set(kMPEReceive, 1);
+    set(kMPEVoices, 15);
+    applySettings();
+    // 48 semitones and 50 cents on member channel 2.
+    const int rpn[4][3] = {{0xB1, 101, 0}, {0xB1, 100, 0}, {0xB1, 6, 48}, {0xB1, 38, 50}};
+    struct Case {
+        const char* what;
+        int between;  // the message comes after this many of the RPN's
+        int bytes[3];
+        float range;
+    };
+    const Case cases[] = {
+        {"note-on, same channel", 1, {0x91, 60, 100}, 48.5f},
+        {"note-off, other channel", 2, {0x82, 60, 0}, 48.5f},
+        {"pitch bend, other channel", 3, {0xE3, 0, 0x40}, 48.5f},
+        {"channel pressure, same channel", 2, {0xD1, 40, 0}, 48.5f},
+        {"program change, same channel", 1, {0xC1, 5, 0}, 48.5f},
+        {"system real time", 3, {0xF8, 0, 0}, 48.5f},
+        {"other controller, same channel", 1, {0xB1, 7, 100}, 2.0f},
+        {"other controller, other channel", 2, {0xB2, 74, 64}, 2.0f},
+        {"other controller before the cents", 3, {0xB1, 1, 0}, 48.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set(kPBUpRange, 2);
+        set(kPBDownRange, 2);
+        for (int i = 0; i < 4; ++i) {
+            if (i == c.between) midi(c.bytes[0], c.bytes[1], c.bytes[2]);
+            midi(rpn[i][0], rpn[i][1], rpn[i][2]);
+        }
+        EXPECT_NEAR(plug.getPlain(kPBUpRange), c.range, 1e-3);
+        EXPECT_NEAR(plug.getPlain(kPBDownRange), c.range, 1e-3);
+        midi(0x81, 60, 0);
+        take();
+    }
+}
+
 TEST_F(Retuning, EnteringAndLeavingMpeConfiguresTheInstrument)
 {
     polyBend();
