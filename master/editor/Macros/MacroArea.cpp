@@ -239,6 +239,7 @@ void MacroArea::refreshSettings()
         for (int tag : {int(kMacroRandomRegenTrigger), int(kMacroTransposeResetDriftTrig), int(kMacroRandomSteps),
                         int(kMacroRandomRegenTriggerMenu), int(kMacroTransposeResetDriftTrigMenu)})
             show(tag, 0.0f);
+        show(kMacroECPage, 0.0f);
         return;
     }
     for (int tag : macroSettingTags()) {
@@ -255,6 +256,9 @@ void MacroArea::refreshSettings()
     show(kMacroTransposeResetDriftTrig, float(macro->resetDriftTrigger));
     show(kMacroRefFreqRangeHzUp, float(ratioToSliderValue(macro->refFreqRange)));
     show(kMacroRefFreqRangeHzDn, float(ratioToSliderValue(macro->refFreqRange)));
+    // An Expand/contract macro's page of ranges: expand, contract or both,
+    // as its operator uses them.
+    show(kMacroECPage, float(std::clamp(macro->macroOperator, 0, 2)));
 }
 
 // ---- Controls ----

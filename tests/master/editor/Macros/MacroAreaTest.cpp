@@ -455,6 +455,69 @@ TEST_F(OpenEditor, SettingsControlsPostRecordsAndEchoTheStoredValue)
     EXPECT_EQ(globalMacro(2).compoundLimit, 5);
 }
 
+// An Expand/contract macro's settings show the EXPAND field, the CONTRACT
+// field or both, as its operator expands, contracts or does both; a click on
+// its OP cell and the undo of that show the other fields at once. Every field
+// of a range shows the macro's value and the unit while the measure shows.
+TEST_F(OpenEditor, ExpandContractSettingsShowTheFieldsOfTheOperator)
+{
+    addMacro(kMacroTypeExpandContract);
+    idle();
+    control(kGUIPage, 1);
+    control(kGUIMacroList, 0);
+    const auto fields = [&](int tag) {
+        std::vector<CControl*> all;
+        for (int i = editor().findNextIndexWithTag(tag, -1); i >= 0; i = editor().findNextIndexWithTag(tag, i))
+            all.push_back(editor().getControl(i));
+        return all;
+    };
+    const auto shownFields = [&](int tag) {
+        int count = 0;
+        for (CControl* field : fields(tag)) {
+            bool visible = field->isVisible();
+            for (CView* v = field->getParentView(); v && visible; v = v->getParentView())
+                if (auto* page = dynamic_cast<CGViewContainer*>(v)) visible = !page->isHidden();
+            count += visible ? 1 : 0;
+        }
+        return count;
+    };
+    struct Shown {
+        int expand, contract;
+    };
+    const auto expectShown = [&](Shown want, const char* when) {
+        EXPECT_EQ(shownFields(kMacroExpandRange), want.expand) << when;
+        EXPECT_EQ(shownFields(kMacroCollapseRange), want.contract) << when;
+    };
+    ASSERT_EQ(globalMacro(0).macroOperator, 0);
+    expectShown({1, 0}, "expand");
+    control(kMacroListOperator, 1);
+    ASSERT_EQ(globalMacro(0).macroOperator, 1);
+    expectShown({0, 1}, "contract");
+    control(kMacroListOperator, 1);
+    ASSERT_EQ(globalMacro(0).macroOperator, 2);
+    expectShown({1, 1}, "both");
+    undo();
+    idle();
+    ASSERT_EQ(globalMacro(0).macroOperator, 1);
+    expectShown({0, 1}, "undone");
+
+    // Each field of a range, shown or not, holds the macro's ratio and
+    // splits off the unit while the measure shows.
+    control(kMacroExpandRange, 0.75f);
+    control(kDisplayMenuTag, 2);  // sizes in the measure's unit
+    ASSERT_EQ(editor().valueDisplay, 1);
+    for (int tag : {int(kMacroExpandRange), int(kMacroCollapseRange)}) {
+        ASSERT_GE(fields(tag).size(), 2u) << tag;
+        for (CControl* field : fields(tag)) {
+            EXPECT_EQ(field->getValue(), shown(tag)) << tag;
+            auto* text = dynamic_cast<CTTText*>(field);
+            ASSERT_NE(text, nullptr);
+            EXPECT_TRUE(text->getSplitUnit()) << tag;
+        }
+    }
+    EXPECT_NEAR(shown(kMacroExpandRange), 0.75f, 1e-6);
+}
+
 TEST_F(OpenEditor, ADragOfARangeSliderIsOneUndoStep)
 {
     addMacro(kMacroTypeRefFreqBend);
