@@ -224,6 +224,32 @@ TEST_F(CaliperTest, OverlappingSlidersMoveTogether)
     EXPECT_NEAR(slider->getValue(), expected, 1e-4);
 }
 
+// The press makes each slider's first move as it takes the press: the top
+// slider passes on only the moves that come after, so the slider under it
+// reports the press once and opens one gesture, as the top one does.
+TEST_F(CaliperTest, ThePressIsTheFirstMoveOfEverySliderPressedWithIt)
+{
+    auto* top = new CaliperSlider(CRect(10, 0, 76, 228), &log, 4, nullptr, nullptr, kMinDb, kMaxDb, false, "Trim", -1,
+                                  66, false);
+    frame.frame->addView(top);
+    slider->setValue(0.5f);
+    top->setValue(0.5f);
+    auto reportsOf = [&](int tag) {
+        return std::count_if(log.reports.begin(), log.reports.end(), [&](const auto& r) { return r.first == tag; });
+    };
+    CPoint press{30, 100};
+    ASSERT_EQ(top->onMouseDown(press, kLButton), kMouseEventHandled);
+    EXPECT_EQ(reportsOf(3), 1);
+    EXPECT_EQ(reportsOf(4), 1);
+    EXPECT_EQ(log.begins, 2);
+    CPoint to{30, 90};
+    top->onMouseMoved(to, kLButton);
+    EXPECT_EQ(reportsOf(3), 2);
+    EXPECT_EQ(reportsOf(4), 2);
+    top->onMouseUp(to, 0);
+    EXPECT_EQ(log.ends, 2);
+}
+
 // A reset click on the top slider takes no drag, so no move or release
 // comes to it to pass on: the slider under it is let go at once.
 TEST_F(CaliperTest, AResetClickLeavesNoOverlappingSliderInADrag)

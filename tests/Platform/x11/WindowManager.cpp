@@ -50,6 +50,30 @@ bool managed(Display* display)
 // Ignores the error of a check window destroyed between the two reads.
 int ignoreError(Display*, XErrorEvent*) { return 0; }
 
+// The manager names its check window before it has finished starting, and
+// a window mapped meanwhile may stay unmapped for good: it is at work once
+// it maps a window of ours, asked again every 100 ms until it does.
+bool mapsWindows(Display* display, std::chrono::steady_clock::time_point deadline)
+{
+    const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, probe, StructureNotifyMask);
+    bool mapped = false;
+    while (!mapped && std::chrono::steady_clock::now() < deadline) {
+        XMapWindow(display, probe);
+        XFlush(display);
+        pollfd readable{ConnectionNumber(display), POLLIN, 0};
+        poll(&readable, 1, 100);
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            mapped = mapped || (event.type == MapNotify && event.xmap.window == probe);
+        }
+    }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return mapped;
+}
+
 }  // namespace
 
 WindowManager::WindowManager(const std::string& display, const std::string& home)
@@ -108,6 +132,7 @@ WindowManager::WindowManager(const std::string& display, const std::string& home
         ended = waitpid(child, nullptr, WNOHANG) == child;
     }
     XSetErrorHandler(previous);
+    if (ready) ready = mapsWindows(watching, deadline);
     XCloseDisplay(watching);
     if (ready) {
         pid = child;

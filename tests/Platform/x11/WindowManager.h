@@ -4,8 +4,9 @@
 // that a bare server never sends. openbox --sm-disable runs on the display
 // with a home and configuration folders of its own below `home` (nothing of
 // the user's is read), and is ready once the root window names its check
-// window (_NET_SUPPORTING_WM_CHECK). Not running when openbox is not
-// installed or did not take the display within its bound.
+// window (_NET_SUPPORTING_WM_CHECK) and it maps a window of ours. Not
+// running when openbox is not installed or did not take the display within
+// its bound.
 
 #include <string>
 #include <sys/types.h>

@@ -3,8 +3,15 @@
 #include "Platform/x11/X11Pointer.h"
 #include "Platform/x11/X11Screen.h"
 
+// After gtest: Xlib's macros would break it.
+#include "support/WindowDriving.h"
+
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -81,34 +88,55 @@ TEST_F(X11ScreenTest, ThePointerWarpsToWholePixelsAndReadsBack)
     EXPECT_EQ(y, 66);
 }
 
+// Each step waits for its effect on the cursor the server shows (it tells
+// every change of it): a loaded server takes the pointer's warp and the
+// window's cursor in its own time.
 TEST_F(X11ScreenTest, AHiddenPointerIsInvisibleOverTheWindowUntilShownWithTheCursorLastSet)
 {
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!XFixesQueryExtension(display, &eventBase, &errorBase) || !XFixesQueryVersion(display, &major, &minor))
         GTEST_SKIP() << "the server cannot show its cursor image";
+    XFixesSelectCursorInput(display, DefaultRootWindow(display), XFixesDisplayCursorNotifyMask);
     Window parent = topLevel(0, 0, 200, 100);
     CFrame* frame = x11Frame(parent, 200, 100);
     auto* backend = dynamic_cast<X11FrameBackend*>(frame->getBackend());
     ASSERT_NE(backend, nullptr);
-    XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, 50, 50);
-    // Whether the cursor on screen has a visible pixel, once the window's
-    // connection has been served (a query on it is a round trip).
-    auto cursorVisible = [&] {
-        backend->getPointerPosition();
-        XFixesCursorImage* image = XFixesGetCursorImage(display);
-        bool visible = false;
-        for (int i = 0; image && i < image->width * image->height; ++i) visible = visible || (image->pixels[i] >> 24);
-        if (image) XFree(image);
-        return visible;
+    // The cursor on screen: its size, hot spot and pixels.
+    auto cursorShown = [&] {
+        std::vector<unsigned long> shown;
+        if (XFixesCursorImage* image = XFixesGetCursorImage(display)) {
+            shown = {image->width, image->height, image->xhot, image->yhot};
+            shown.insert(shown.end(), image->pixels, image->pixels + image->width * image->height);
+            XFree(image);
+        }
+        return shown;
     };
-    EXPECT_TRUE(cursorVisible());
+    auto visible = [](const std::vector<unsigned long>& cursor) {
+        return std::any_of(cursor.begin() + std::min<ptrdiff_t>(4, ptrdiff_t(cursor.size())), cursor.end(),
+                           [](unsigned long pixel) { return (pixel >> 24) != 0; });
+    };
+    // The window's requests served before the server is asked (a query on
+    // its connection is a round trip).
+    auto waitForCursor = [&](const std::string& step, auto done) {
+        windowdriving::waitUntil(display, step, [&] {
+            backend->getPointerPosition();
+            return done(cursorShown());
+        });
+    };
+    XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, 50, 50);
+    std::vector<unsigned long> before;
+    waitForCursor("the pointer over the window showing a cursor", [&](const auto& cursor) {
+        before = cursor;
+        return visible(cursor);
+    });
     backend->hideCursor(true);
-    EXPECT_FALSE(cursorVisible());
+    waitForCursor("the hidden pointer vanishing", [&](const auto& cursor) { return !visible(cursor); });
     frame->setCursor(kCursorHand);  // a view asks for its cursor meanwhile
-    EXPECT_FALSE(cursorVisible());
+    EXPECT_FALSE(visible(cursorShown())) << "a cursor set while hidden shows";
     EXPECT_TRUE(backend->isCursorHidden());
     backend->hideCursor(false);
-    EXPECT_TRUE(cursorVisible());
+    waitForCursor("the pointer shown again with the hand last set",
+                  [&](const auto& cursor) { return visible(cursor) && cursor != before; });
     frame->forget();
     XDestroyWindow(display, parent);
 }

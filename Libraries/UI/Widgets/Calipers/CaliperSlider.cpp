@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -138,7 +139,12 @@ CMouseEventResult CaliperSlider::onMouseDown(CPoint& where, int32_t buttons)
 {
     if (buttons & kDoubleClick) return valueText->onMouseDown(where, buttons);
     pressViewsBelow(where);
+    // The press makes this slider's first move; the views pressed with it
+    // made theirs as they took the press, so that move is not passed on
+    // (they would report it twice). Only the moves after it are.
+    std::vector<CView*> pressed = std::exchange(pressedWith, {});
     const CMouseEventResult result = nFader::onMouseDown(where, buttons);
+    pressedWith = std::move(pressed);
     // A press that takes no drag (a reset, say) makes this slider no mouse
     // holder: no move or release will come to pass on, so the views pressed
     // with it are released at once rather than left in their drags.
