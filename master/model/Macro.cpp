@@ -4,8 +4,6 @@
 #include <climits>
 #include <cmath>
 
-#include "master/model/Random.h"
-
 namespace rareri {
 
 namespace {
@@ -196,20 +194,32 @@ void Macro::resetRunTimeState()
     lastControlValue = -1.0f;
 }
 
-void Macro::redrawRandomValues()
+void Macro::redrawRandomValues() { drawRandomValuesFrom(takeRandomBipolarRun(kMacroTableSize)); }
+
+void Macro::drawRandomValuesFrom(const RandomState& origin)
 {
-    double drawn[256];
-    for (int first = 0; first < kMacroTableSize; first += 256) {
-        fillRandomBipolar(drawn, 256);
-        for (int k = 0; k < 256; ++k)
-            randomValues[static_cast<size_t>(first + k)].store(drawn[k], std::memory_order_relaxed);
-    }
+    setRandomOrigin(origin);
+    RandomReplay draws(origin);
+    for (auto& value : randomValues) value.store(draws.nextBipolar(), std::memory_order_relaxed);
 }
 
 void Macro::keepRandomValuesOf(const Macro& other)
 {
     for (size_t k = 0; k < randomValues.size(); ++k)
         randomValues[k].store(other.randomValues[k].load(std::memory_order_relaxed), std::memory_order_relaxed);
+    setRandomOrigin(other.randomOriginNow());
+}
+
+RandomState Macro::randomOriginNow() const
+{
+    RandomState origin{};
+    for (size_t k = 0; k < origin.size(); ++k) origin[k] = randomOrigin[k].load(std::memory_order_relaxed);
+    return origin;
+}
+
+void Macro::setRandomOrigin(const RandomState& origin)
+{
+    for (size_t k = 0; k < origin.size(); ++k) randomOrigin[k].store(origin[k], std::memory_order_relaxed);
 }
 
 void Macro::setType(int32_t t)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "master/model/Primes.h"
+#include "master/model/Random.h"
 #include "master/model/Ratio.h"
 
 struct cJSON;
@@ -126,6 +127,8 @@ public:
     // for note k, 128 entries) for per-note morphing; empty counts as all 1.
     void rebuildMorphTable(Scale* active, Scale* target, const std::vector<double>& adjustments);
 
+    // Draws a new table of random values, one run of the process-wide
+    // generator, and keeps the state the run started from.
     void redrawRandomValues();
     // Takes other's random amounts: a copy that must sound as other does.
     void keepRandomValuesOf(const Macro& other);
@@ -175,6 +178,10 @@ public:
     // the small fields are written by the parameter thread (triggers) and
     // read by the edit worker, hence atomic.
     std::array<std::atomic<double>, kMacroTableSize> randomValues{};
+    // The generator state randomValues were last drawn from. The stored form
+    // keeps these few words in place of the table whenever replaying them
+    // gives the table exactly (not so for a table read as values).
+    std::array<std::atomic<int64_t>, kRandomStateWords> randomOrigin{};
     std::array<double, kMacroTableSize> morphFactors{};
     // The adjustments morphFactors was last built from (edit worker only; a
     // copy starts without, as its factors start at 1).
@@ -191,8 +198,14 @@ public:
 
 private:
     void resetRunTimeState();
-    // Takes a stored table of random values; anything else leaves them.
-    void readRandomValues(const cJSON* array);
+    // Takes the stored random table of a "randomMod" node: replayed from
+    // its generator state, else its explicit values; anything else leaves
+    // the table.
+    void readRandomValues(const cJSON* randomMod);
+    // Fills the table with the draws that follow a valid origin.
+    void drawRandomValuesFrom(const RandomState& origin);
+    RandomState randomOriginNow() const;
+    void setRandomOrigin(const RandomState& origin);
 };
 
 bool isMacroRatioParam(int32_t id, bool includeSnapError);

@@ -112,6 +112,32 @@ bool readRandomTable(const cJSON* array, std::array<double, kMacroTableSize>& ta
     return true;
 }
 
+// The stored generator state of the random amounts: exactly one integer
+// per word, each in the range the generator keeps it in.
+bool readRandomState(const cJSON* array, RandomState& origin)
+{
+    if (!cJSON_IsArray(array) || cJSON_GetArraySize(array) != kRandomStateWords) return false;
+    size_t k = 0;
+    const cJSON* element = nullptr;
+    cJSON_ArrayForEach(element, array)
+    {
+        const double v = cJSON_IsNumber(element) ? element->valuedouble : 0.5;
+        if (v != std::trunc(v) || !(std::fabs(v) < 4294967296.0)) return false;
+        origin[k++] = static_cast<int64_t>(v);
+    }
+    return isRandomStateValid(origin);
+}
+
+// True when the draws that follow origin are the table, entry for entry.
+bool replaysTo(const RandomState& origin, const std::array<std::atomic<double>, kMacroTableSize>& table)
+{
+    if (!isRandomStateValid(origin)) return false;
+    RandomReplay draws(origin);
+    return std::all_of(table.begin(), table.end(), [&draws](const std::atomic<double>& value) {
+        return draws.nextBipolar() == value.load(std::memory_order_relaxed);
+    });
+}
+
 cJSON* primeSettingJSON(const PrimeSetting& s)
 {
     cJSON* object = cJSON_CreateObject();
@@ -160,11 +186,19 @@ cJSON* Macro::toJSON() const
     cJSON_AddItemToObject(randomMod, "steps", intArray(randomModSteps));
     addRatio(randomMod, "amountNum", "amountDen", randomModAmount);
     // A Randomise macro keeps the amounts it plays, so that a project sounds
-    // as it was saved; only its triggers draw new ones.
+    // as it was saved; only its triggers draw new ones. A table drawn by the
+    // generator is kept as the generator state it was drawn from (a few
+    // integers, replayed exactly when read); any other, as its values.
     if (type == kMacroTypeRandomise) {
-        cJSON* values = cJSON_AddArrayToObject(randomMod, "values");
-        for (const auto& v : randomValues)
-            cJSON_AddItemToArray(values, cJSON_CreateNumber(v.load(std::memory_order_relaxed)));
+        const RandomState origin = randomOriginNow();
+        if (replaysTo(origin, randomValues)) {
+            cJSON* words = cJSON_AddArrayToObject(randomMod, "generator");
+            for (int64_t word : origin) cJSON_AddItemToArray(words, cJSON_CreateNumber(static_cast<double>(word)));
+        } else {
+            cJSON* values = cJSON_AddArrayToObject(randomMod, "values");
+            for (const auto& v : randomValues)
+                cJSON_AddItemToArray(values, cJSON_CreateNumber(v.load(std::memory_order_relaxed)));
+        }
     }
 
     addNumberUnless(o, "regenTrigger", regenTrigger, 0);
@@ -206,10 +240,15 @@ cJSON* Macro::toJSON() const
     return o;
 }
 
-void Macro::readRandomValues(const cJSON* array)
+void Macro::readRandomValues(const cJSON* randomMod)
 {
+    RandomState origin{};
+    if (readRandomState(item(randomMod, "generator"), origin)) {
+        drawRandomValuesFrom(origin);
+        return;
+    }
     std::array<double, kMacroTableSize> table{};
-    if (!readRandomTable(array, table)) return;
+    if (!readRandomTable(item(randomMod, "values"), table)) return;
     for (size_t k = 0; k < table.size(); ++k) randomValues[k].store(table[k], std::memory_order_relaxed);
 }
 
@@ -276,7 +315,7 @@ void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int versi
     if (randomMod) {
         randomModSteps = readSteps(item(randomMod, "steps"), stepCount);
         randomModAmount = readRatio(randomMod, "amountNum", "amountDen", Ratio{1.0, 1.0});
-        readRandomValues(item(randomMod, "values"));
+        readRandomValues(randomMod);
     }
 
     regenTrigger = readInt(node, "regenTrigger", 0);

@@ -14,14 +14,18 @@ constexpr int64_t kDivisor = 1 + (kM1 - 1) / kTableSize;
 constexpr double kScale = 1.0 / static_cast<double>(kM1);
 constexpr double kLargest = 1.0 - 1.2e-7;
 
+// Where each part of the generator lives in a RandomState.
+constexpr size_t kSeedWord = 0;
+constexpr size_t kSeed2Word = 1;
+constexpr size_t kShuffleWord = 2;
+constexpr size_t kLastWord = kShuffleWord + kTableSize;
+static_assert(kLastWord + 1 == kRandomStateWords);
+
 // One shared state: a draw reads and rewrites all of it (the shuffle slot is
-// derived from `last`), so draws must never overlap.
+// derived from the last output), so draws must never overlap.
 struct GeneratorState {
     std::mutex mutex;
-    int64_t seed = 0;
-    int64_t seed2 = 0;
-    int64_t shuffle[kTableSize] = {};
-    int64_t last = 0;
+    RandomState words{};
 };
 
 GeneratorState& state()
@@ -38,25 +42,32 @@ int64_t step(int64_t x, int64_t a, int64_t m, int64_t q, int64_t r)
     return x < 0 ? x + m : x;
 }
 
-double drawLocked(GeneratorState& s, int64_t* seed)
+double draw(RandomState& s, int64_t* seed)
 {
+    int64_t* shuffle = s.data() + kShuffleWord;
+    int64_t& seed2 = s[kSeed2Word];
+    int64_t& last = s[kLastWord];
     if (*seed <= 0) {
         *seed = *seed == 0 ? 1 : -*seed;
-        s.seed2 = *seed;
+        seed2 = *seed;
         for (int j = kTableSize + 7; j >= 0; --j) {
             *seed = step(*seed, kA1, kM1, kQ1, kR1);
-            if (j < kTableSize) s.shuffle[j] = *seed;
+            if (j < kTableSize) shuffle[j] = *seed;
         }
-        s.last = s.shuffle[0];
+        last = shuffle[0];
     }
     *seed = step(*seed, kA1, kM1, kQ1, kR1);
-    s.seed2 = step(s.seed2, kA2, kM2, kQ2, kR2);
-    const int64_t j = s.last / kDivisor;
-    s.last = s.shuffle[j] - s.seed2;
-    s.shuffle[j] = *seed;
-    if (s.last < 1) s.last += kM1 - 1;
-    return std::min(kScale * static_cast<double>(s.last), kLargest);
+    seed2 = step(seed2, kA2, kM2, kQ2, kR2);
+    const int64_t j = last / kDivisor;
+    last = shuffle[j] - seed2;
+    shuffle[j] = *seed;
+    if (last < 1) last += kM1 - 1;
+    return std::min(kScale * static_cast<double>(last), kLargest);
 }
+
+double drawBipolar(RandomState& s) { return 2.0 * draw(s, &s[kSeedWord]) - 1.0; }
+
+bool within(int64_t value, int64_t low, int64_t high) { return value >= low && value < high; }
 
 }  // namespace
 
@@ -64,21 +75,35 @@ double randomUniform(int64_t* seed)
 {
     GeneratorState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    return drawLocked(s, seed);
+    return draw(s.words, seed);
 }
 
 double randomBipolar()
 {
     GeneratorState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    return 2.0 * drawLocked(s, &s.seed) - 1.0;
+    return drawBipolar(s.words);
 }
 
-void fillRandomBipolar(double* out, int count)
+RandomState takeRandomBipolarRun(int count)
 {
     GeneratorState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    for (int i = 0; i < count; ++i) out[i] = 2.0 * drawLocked(s, &s.seed) - 1.0;
+    const RandomState start = s.words;
+    for (int i = 0; i < count; ++i) drawBipolar(s.words);
+    return start;
 }
+
+bool isRandomStateValid(const RandomState& state)
+{
+    // A seed of 0 or below is one not yet used (the first draw starts from
+    // its absolute value); the shuffle slots and the last output index the
+    // table by their size, so they must stay below the first modulus.
+    if (!within(state[kSeedWord], 1 - kM1, kM1) || !within(state[kSeed2Word], 0, kM2)) return false;
+    return std::all_of(state.begin() + kShuffleWord, state.end(),
+                       [](int64_t word) { return within(word, 0, kM1); });
+}
+
+double RandomReplay::nextBipolar() { return drawBipolar(state); }
 
 }  // namespace rareri

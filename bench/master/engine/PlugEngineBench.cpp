@@ -1,7 +1,9 @@
 // The master engine: records applied per second by the edit worker, the
 // path from a step edit to the published tuning, a morph of two large
-// scales, saving and loading a state of 128 scales, and the scale accessor
-// the audio thread uses.
+// scales, saving and loading a state of 128 scales (also the largest one of
+// Randomise macros), and the scale accessor the audio thread uses.
+#include "Libraries/PlugBase/PlugBaseChunk.h"
+#include "Libraries/PlugBase/PlugBaseEDLHold.h"
 #include "master/engine/OrvixLink.h"
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
@@ -9,10 +11,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace rareri;
 
@@ -148,6 +152,74 @@ void BM_LoadState128Scales(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadState128Scales)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The largest state of random tables: 128 scales of 2047 steps, and every
+// place of the global list and of each scale's list a Randomise macro off
+// zero (146 × 129 = 18834 macros, each with its 2048 random amounts).
+std::unique_ptr<Plug> makeFullRandomisePlug()
+{
+    auto plug = makeStatePlug();
+    for (int i = 0; i < 128; ++i) plug->postEntry(std::make_unique<StepsEDLEntry>(i, 2047, true));
+    waitIdle(*plug);
+    {
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        std::vector<Macros*> lists{&plug->macros};
+        for (int i = 0; i < plug->scaleCount(); ++i) lists.push_back(&plug->scaleAt(i)->macros);
+        for (Macros* list : lists)
+            for (int m = 0; m < kNumMacros; ++m) {
+                list->insertNew(m, kMacroTypeRandomise);
+                list->macros.back()->randomModAmount = Ratio{9.0, 8.0};
+            }
+    }
+    for (int m = 0; m < kNumMacros; ++m) {
+        plug->setParameter(kGlobalMacroParamOffset + m, 0.75f);
+        plug->setParameter(kScaleMacroParamOffset + m, 0.25f);
+    }
+    waitIdle(*plug);
+    plug->clearHistories();
+    return plug;
+}
+
+std::string savedChunk(Plug& plug)
+{
+    void* data = nullptr;
+    const int32_t size = plug.getChunk(&data, false);
+    return std::string(static_cast<const char*>(data), static_cast<size_t>(std::max(size, 0)));
+}
+
+// The sizes of a chunk as the host keeps it and as its text, in MB.
+void countSizes(benchmark::State& state, const std::string& chunk)
+{
+    std::string text;
+    decompressChunk(chunk.data(), chunk.size(), text);
+    state.counters["chunkMB"] = static_cast<double>(chunk.size()) / (1 << 20);
+    state.counters["textMB"] = static_cast<double>(text.size()) / (1 << 20);
+}
+
+void BM_SaveLargestRandomiseState(benchmark::State& state)
+{
+    auto plug = makeFullRandomisePlug();
+    std::string chunk;
+    for (auto _ : state) chunk = savedChunk(*plug);
+    countSizes(state, chunk);
+}
+BENCHMARK(BM_SaveLargestRandomiseState)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void BM_LoadLargestRandomiseState(benchmark::State& state)
+{
+    std::string chunk = savedChunk(*makeFullRandomisePlug());
+    auto target = makeBenchPlug();
+    waitIdle(*target);
+    for (auto _ : state) {
+        std::string copy = chunk;
+        if (!target->setChunk(copy.data(), static_cast<int32_t>(copy.size()), false))
+            state.SkipWithError("the state was refused");
+        waitIdle(*target);
+    }
+    countSizes(state, chunk);
+}
+BENCHMARK(BM_LoadLargestRandomiseState)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 void BM_ActiveScaleAccess(benchmark::State& state)
 {

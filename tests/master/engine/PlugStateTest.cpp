@@ -518,17 +518,28 @@ TEST_F(PlugState, EveryMacroFieldRoundTripsThroughAState)
     cJSON_Delete(saved);
 }
 
-// A Randomise macro off zero plays the amounts it was saved with; a state
-// without them (as older versions wrote) draws new ones.
+std::array<double, kNumKeys> publishAfresh(Plug& plug)
+{
+    plug.requestTuningUpdate(false, -2, -1, -1, false);
+    post(plug, makePlainEntry(kEDLForcedPublishRequest));
+    return publishedTable(plug);
+}
+
+// Equal to the precision with which a state keeps the scales.
+bool sameTuning(const std::array<double, kNumKeys>& a, const std::array<double, kNumKeys>& b)
+{
+    for (size_t k = 0; k < a.size(); ++k)
+        if (std::fabs(a[k] - b[k]) > b[k] * 1e-9) return false;
+    return true;
+}
+
+// A Randomise macro off zero plays the amounts it was saved with, also from
+// a state that holds them as values (as earlier versions wrote); a state
+// without them draws new ones.
 TEST_F(PlugState, ARandomiseMacroSoundsAsSaved)
 {
-    auto publish = [](Plug& plug) {
-        plug.requestTuningUpdate(false, -2, -1, -1, false);
-        post(plug, makePlainEntry(kEDLForcedPublishRequest));
-        return publishedTable(plug);
-    };
     auto source = makePlugWithScales({"A"});
-    const auto plain = publish(*source);
+    const auto plain = publishAfresh(*source);
     auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
     insert->type = kMacroTypeRandomise;
     post(*source, std::move(insert));
@@ -539,21 +550,81 @@ TEST_F(PlugState, ARandomiseMacroSoundsAsSaved)
     }
     source->setParameter(kGlobalMacroParamOffset, 0.5f);
     waitForWorker(*source);
-    const auto saved = publish(*source);
+    const auto saved = publishAfresh(*source);
     ASSERT_NE(saved[61], plain[61]) << "the macro detunes the steps";
     const std::string text = stateText(*source);
-
-    for (const bool keepValues : {true, false}) {
+    const auto asStored = [&text](const std::function<void(cJSON*)>& change) {
+        return spoiltState(text, [&change](cJSON* t) {
+            change(cJSON_GetObjectItem(
+                cJSON_GetArrayItem(cJSON_GetObjectItem(cJSON_GetObjectItem(t, "macros"), "macros"), 0), "randomMod"));
+        });
+    };
+    const Macro& played = *source->macros.macros[0];
+    const struct {
+        const char* name;
+        std::string text;
+        bool same;
+    } cases[] = {
+        {"as saved", text, true},
+        {"as values", asStored([&played](cJSON* randomMod) {
+             cJSON_DeleteItemFromObject(randomMod, "generator");
+             cJSON* values = cJSON_AddArrayToObject(randomMod, "values");
+             for (const auto& value : played.randomValues)
+                 cJSON_AddItemToArray(values, cJSON_CreateNumber(value.load()));
+         }),
+         true},
+        {"without", asStored([](cJSON* randomMod) { cJSON_DeleteItemFromObject(randomMod, "generator"); }), false},
+    };
+    for (const auto& c : cases) {
         auto target = makePlugWithScales({"X"});
-        ASSERT_TRUE(load(*target, keepValues ? text : spoiltState(text, [](cJSON* t) {
-            cJSON* macro = cJSON_GetArrayItem(cJSON_GetObjectItem(cJSON_GetObjectItem(t, "macros"), "macros"), 0);
-            cJSON_DeleteItemFromObject(cJSON_GetObjectItem(macro, "randomMod"), "values");
-        })));
+        ASSERT_TRUE(load(*target, c.text)) << c.name;
         waitForWorker(*target);
-        const auto loaded = publish(*target);
-        bool same = true;
-        for (size_t k = 0; k < loaded.size(); ++k) same = same && std::fabs(loaded[k] - saved[k]) <= saved[k] * 1e-9;
-        EXPECT_EQ(same, keepValues) << (keepValues ? "the saved amounts" : "amounts drawn anew");
+        EXPECT_EQ(sameTuning(publishAfresh(*target), saved), c.same) << c.name;
+    }
+}
+
+// A state holding a Randomise macro in every place of the global list and
+// of fifteen scales' lists (2336 in all), all off zero, loads back with
+// each macro's random amounts to the bit and the tuning it was saved with.
+TEST_F(PlugState, AStateFullOfRandomiseMacrosLoadsBackExactly)
+{
+    auto source = makePlugWithScales({"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O"});
+    source->setCompressionLevel(1);  // the form hosts get, read with its size limit
+    const auto lists = [](Plug& plug) {
+        std::vector<Macros*> all{&plug.macros};
+        for (int i = 0; i < plug.scaleCount(); ++i) all.push_back(&plug.scaleAt(i)->macros);
+        return all;
+    };
+    {
+        EDLHold hold(*source);
+        hold.waitForExclusive();
+        for (Macros* list : lists(*source))
+            for (int m = 0; m < kNumMacros; ++m) {
+                list->insertNew(m, kMacroTypeRandomise);
+                list->macros.back()->randomModAmount = Ratio{9.0, 8.0};
+            }
+    }
+    for (int m = 0; m < kNumMacros; ++m) {
+        source->setParameter(kGlobalMacroParamOffset + m, 0.75f);
+        source->setParameter(kScaleMacroParamOffset + m, 0.25f);
+    }
+    waitForWorker(*source);
+    const auto saved = publishAfresh(*source);
+    const std::string text = stateText(*source);
+
+    auto target = makePlugWithScales({"X"});
+    ASSERT_TRUE(load(*target, text)) << text.size() << " bytes";
+    waitForWorker(*target);
+    EXPECT_TRUE(sameTuning(publishAfresh(*target), saved));
+    const std::vector<Macros*> from = lists(*source);
+    const std::vector<Macros*> back = lists(*target);
+    ASSERT_EQ(back.size(), from.size());
+    for (size_t l = 0; l < from.size(); ++l) {
+        ASSERT_EQ(back[l]->count(), kNumMacros) << l;
+        for (size_t m = 0; m < kNumMacros; ++m)
+            for (size_t k = 0; k < kMacroTableSize; ++k)
+                ASSERT_EQ(back[l]->macros[m]->randomValues[k].load(), from[l]->macros[m]->randomValues[k].load())
+                    << "list " << l << ", macro " << m << ", entry " << k;
     }
 }
 

@@ -168,6 +168,59 @@ TEST(MacroJSON, SettingsRoundTrip)
     EXPECT_EQ(compact(back.toJSON()), text);
 }
 
+// A drawn random table is stored as the few words of the generator state
+// it was drawn from, and reads back to the bit: also after a trigger
+// redraws it and in an undo copy that keeps it.
+TEST(MacroJSON, ADrawnRandomTableStoresItsGeneratorAndReadsBackExactly)
+{
+    Macro m(kMacroTypeRandomise);
+    Macro redrawn(kMacroTypeRandomise);
+    redrawn.regenTrigger = 1;
+    ASSERT_TRUE(redrawn.checkRandomiseTrigger(0.0));
+    Macro kept(redrawn);
+    kept.keepRandomValuesOf(redrawn);
+    for (const Macro* table : {&m, &redrawn, &kept}) {
+        const std::string text = compact(table->toJSON());
+        EXPECT_LT(text.size(), 600u) << text;
+        EXPECT_EQ(text.find("\"values\""), std::string::npos);
+        JsonPtr node = parse(text.c_str());
+        EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItem(cJSON_GetObjectItem(node.get(), "randomMod"), "generator")),
+                  kRandomStateWords);
+        EXPECT_EQ(valuesOf(readMacro(text.c_str())), valuesOf(*table));
+    }
+}
+
+// A table stored as values (as earlier versions wrote) is read as it
+// stands and written back as the same values. A generator state that is
+// not whole integers in the generator's ranges is passed over: the values
+// beside it, else the amounts drawn, stay.
+TEST(MacroJSON, RandomTablesStoredAsValuesOrBadGeneratorStates)
+{
+    const Macro source(kMacroTypeRandomise);
+    std::string values = "[";
+    for (int k = 0; k < kMacroTableSize; ++k) values += (k ? "," : "") + formatJSONNumber(k / 1024.0 - 1.0);
+    values += "]";
+    const std::string good = compact(source.toJSON());
+    const size_t at = good.find("\"generator\":[") + 12;
+    const std::string words = good.substr(at, good.find(']', at) - at + 1);
+    const std::string rest = words.substr(words.find(','));
+    const std::string bad[] = {"[1,2]", "[0.5" + rest, "[\"1\"" + rest, "[2147483563" + rest, "[-2147483563" + rest,
+                               words.substr(0, words.rfind(',')) + ",-1]"};
+    const auto read = [](const std::string& randomMod) {
+        return readMacro(("{\"type\":2,\"randomMod\":{" + randomMod + "}}").c_str());
+    };
+    Macro fromValues = read("\"steps\":[],\"values\":" + values);
+    EXPECT_EQ(valuesOf(fromValues)[5], 5 / 1024.0 - 1.0);
+    const std::string written = compact(fromValues.toJSON());
+    EXPECT_NE(written.find("\"values\":["), std::string::npos);
+    EXPECT_EQ(valuesOf(readMacro(written.c_str())), valuesOf(fromValues));
+    for (const std::string& generator : bad) {
+        EXPECT_EQ(valuesOf(read("\"generator\":" + generator + ",\"values\":" + values)), valuesOf(fromValues))
+            << generator;
+        EXPECT_NE(valuesOf(read("\"generator\":" + generator)), valuesOf(source)) << generator;
+    }
+}
+
 // ---- Settings ----
 
 TEST(MacroSettings, SetParamClamps)

@@ -1,8 +1,10 @@
-// The shared random generator: the exact classic sequence and draws from
-// several threads at once.
+// The shared random generator: the exact classic sequence, runs replayed
+// from their state, and draws from several threads at once.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -28,23 +30,49 @@ TEST(Random, SequenceFromASeedOfMinusOne)
     EXPECT_NEAR(randomUniform(&zero), expected[0], 1e-9);
 }
 
-TEST(Random, ConcurrentDrawsStayInRange)
+// A run taken for a caller is replayed from its state exactly as the
+// process-wide generator would have drawn it, and the generator goes on
+// after it.
+TEST(Random, ARunTakenReplaysTheDrawsItSkips)
+{
+    const RandomState here = takeRandomBipolarRun(0);
+    std::vector<double> drawn(3000);
+    for (double& value : drawn) value = randomBipolar();
+    RandomReplay replay(here);
+    for (double value : drawn) ASSERT_EQ(replay.nextBipolar(), value);
+
+    const RandomState run = takeRandomBipolarRun(2048);
+    const double after = randomBipolar();
+    RandomReplay again(run);
+    for (int i = 0; i < 2048; ++i) again.nextBipolar();
+    EXPECT_EQ(again.nextBipolar(), after);
+    EXPECT_TRUE(isRandomStateValid(run));
+}
+
+// Runs taken on several threads at once while others draw single values:
+// every run is whole (its replay stays in range) and no two overlap.
+TEST(Random, ConcurrentRunsAndDraws)
 {
     std::vector<std::thread> threads;
-    std::vector<std::vector<double>> drawn(4, std::vector<double>(2048));
-    for (size_t t = 0; t < drawn.size(); ++t)
-        threads.emplace_back([&drawn, t] {
-            for (int round = 0; round < 4; ++round) {
-                fillRandomBipolar(drawn[t].data(), 1024);
-                for (int i = 1024; i < 2048; ++i) drawn[t][static_cast<size_t>(i)] = randomBipolar();
+    std::vector<std::vector<double>> firsts(4);
+    for (size_t t = 0; t < firsts.size(); ++t)
+        threads.emplace_back([&firsts, t] {
+            for (int round = 0; round < 8; ++round) {
+                RandomReplay run(takeRandomBipolarRun(1024));
+                firsts[t].push_back(run.nextBipolar());
+                for (int i = 1; i < 1024; ++i) {
+                    const double v = run.nextBipolar();
+                    ASSERT_GT(v, -1.0);
+                    ASSERT_LT(v, 1.0);
+                }
+                for (int i = 0; i < 100; ++i) ASSERT_LT(std::fabs(randomBipolar()), 1.0);
             }
         });
     for (auto& thread : threads) thread.join();
-    for (const auto& values : drawn)
-        for (double v : values) {
-            ASSERT_GT(v, -1.0);
-            ASSERT_LT(v, 1.0);
-        }
+    std::vector<double> all;
+    for (const auto& values : firsts) all.insert(all.end(), values.begin(), values.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
 }
 
 }  // namespace

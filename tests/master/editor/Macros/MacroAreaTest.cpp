@@ -637,17 +637,10 @@ TEST_F(OpenEditor, ASavedPresetStoresTheRandomAmountsHeard)
     std::filesystem::remove(path);
     JsonPtr tree(cJSON_Parse(text.c_str()));
     ASSERT_TRUE(tree);
-    const cJSON* macro = cJSON_GetArrayItem(cJSON_GetObjectItem(tree.get(), "macros"), 0);
-    const cJSON* values = cJSON_GetObjectItem(cJSON_GetObjectItem(macro, "randomMod"), "values");
-    ASSERT_EQ(cJSON_GetArraySize(values), kMacroTableSize);
+    const Macro stored(cJSON_GetArrayItem(cJSON_GetObjectItem(tree.get(), "macros"), 0), -1, -1, 109);
     const Macro& heard = globalMacro(0);
-    size_t k = 0;
-    const cJSON* value = nullptr;
-    cJSON_ArrayForEach(value, values)
-    {
-        ASSERT_NEAR(value->valuedouble, heard.randomValues[k].load(), 1e-9) << k;
-        ++k;
-    }
+    for (size_t k = 0; k < kMacroTableSize; ++k)
+        ASSERT_EQ(stored.randomValues[k].load(), heard.randomValues[k].load()) << k;
 }
 
 // With no preset folder chosen, the macro preset dialogs start in the
