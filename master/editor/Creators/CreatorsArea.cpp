@@ -58,7 +58,8 @@ void CreatorsArea::viewsOpened()
     controls.clear();
     for (nPage* page : editor.views.creatorPages)
         for (auto& [tag, list] : creatorControlsIn(page)) controls[tag] = list;
-    shownCreator = shownScale = -1;
+    shownCreator = -1;
+    shownScale = 0;
     shownFineAdjust = editor.fineAdjust;
     shownCreatorMode = false;
     idle();
@@ -68,7 +69,16 @@ void CreatorsArea::viewsClosing()
 {
     controls.clear();
     grids.clear();
-    shownCreator = shownScale = -1;
+    shownCreator = -1;
+    shownScale = 0;
+}
+
+void CreatorsArea::recordApplied(const EDLEntry& entry)
+{
+    if (entry.kind == kEDLEditorStateNotice) stateRead = true;
+    if (entry.kind != kEDLScaleList) return;
+    const auto& e = static_cast<const ScaleListEDLEntry&>(entry);
+    if (e.action == ScaleListEDLEntry::kLoad && e.scale == plug().activeIndex.load()) activeScaleLoaded = true;
 }
 
 void CreatorsArea::laidOut()
@@ -90,18 +100,21 @@ void CreatorsArea::idle()
 {
     if (editor.views.creatorPages.empty()) return;
     ScaleCreators& all = creators();
-    const int scale = plug().activeIndex.load();
     std::vector<std::pair<int, float>> changed;
     int creator = 0;
+    uint64_t scale = 0;
     bool creatorMode = false;
     const bool recordsApplied = std::exchange(valuesStale, false);
+    const bool loaded = std::exchange(activeScaleLoaded, false);
+    const bool fromState = std::exchange(stateRead, false);
     bool everything = false;
     {
         ScaleHandle& active = plug().activeScale();
         std::lock_guard<Scale> lock(*active);
         creator = active->creatorIndex;
+        scale = active->identity;
         creatorMode = active->scaleCache != nullptr;
-        everything = creator != shownCreator || scale != shownScale || recordsApplied;
+        everything = creator != shownCreator || scale != shownScale || loaded || recordsApplied;
         for (int p = 0; p < all.parameterCount(creator); ++p) {
             const int row = all.parameterGroupRow(creator, p), column = all.parameterGroupIndex(creator, p);
             const CreatorParamSpec* spec = all.spec(row, column);
@@ -111,9 +124,9 @@ void CreatorsArea::idle()
         }
     }
     // Another active scale made by a creator, or another creator on it: the
-    // creator's settings show first.
-    const bool another = creator != shownCreator || scale != shownScale;
-    if (recordsApplied && creatorMode && another && editor.uiCreatorDisplay != 0) setCreatorDisplay(0);
+    // creator's settings show first (a state read shows the display it kept).
+    const bool another = creator != shownCreator || scale != shownScale || loaded;
+    if (recordsApplied && creatorMode && another && !fromState && editor.uiCreatorDisplay != 0) setCreatorDisplay(0);
     if (creator != shownCreator)
         for (nPage* page : editor.views.creatorPages) page->setValue(float(creator));
     // Entering or leaving creator mode shows the creator's box, or the
@@ -123,7 +136,6 @@ void CreatorsArea::idle()
         setCreatorDisplay(0);
         editor.relayout();
     }
-    const bool creatorChanged = creator != shownCreator || scale != shownScale;
     shownCreator = creator;
     shownScale = scale;
     for (const auto& [tag, value] : changed) showValue(tag, value);
@@ -134,7 +146,7 @@ void CreatorsArea::idle()
             editor.getControl(i)->setValue(0.0f);
             editor.getControl(i)->invalid();
         }
-    if (creatorChanged || !changed.empty()) followEnabledStates(creator);
+    if (another || !changed.empty()) followEnabledStates(creator);
     if (shownFineAdjust != editor.fineAdjust) {
         shownFineAdjust = editor.fineAdjust;
         const auto [coarse, fine] = tuningDragSteps(shownFineAdjust);

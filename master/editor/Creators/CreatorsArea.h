@@ -8,6 +8,7 @@
 #include "master/engine/RareriEditorTags.h"
 #include "master/editor/EditorArea.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ public:
 
     void registerWidgets(WidgetRegistry& registry) override;
     bool controlChanged(int tag, float value) override;
+    // A file loaded into the active scale's place makes another scale of it;
+    // a state read brings its own creator display along.
+    void recordApplied(const EDLEntry& entry) override;
     void viewsOpened() override;
     void viewsClosing() override;
     // The grids' ratio cells and value headings follow the value display
@@ -68,7 +72,12 @@ private:
     void showValue(int tag, float value);
 
     std::map<int, std::vector<CControl*>> controls;
-    int shownScale = -1;
+    // The scale shown, by identity (0 none): another scale may come to stand
+    // at the active index (the active one removed, a load undone, a state
+    // read), and a file loaded into it makes it another scale too.
+    uint64_t shownScale = 0;
+    bool activeScaleLoaded = false;
+    bool stateRead = false;
     bool shownFineAdjust = false;
     bool shownCreatorMode = false;
     bool valuesStale = false;

@@ -777,12 +777,9 @@ void MacroArea::followActiveScale(bool afresh)
 {
     // Another active scale: while its macros show, its first macro is the
     // selected one (none without macros); while the global ones show, its
-    // page starts afresh at its first macro when next shown.
+    // page keeps its first macro selected, and shows it when next shown.
     if (!scalePage()) {
-        otherPageMacro = -1;
-        otherPageRows.clear();
-        otherPageScroll = 0.0f;
-        publishSelection();
+        resetOtherPage();
         return;
     }
     const int row = edits().page.count() > 0 ? macroRow(0, true) : -1;

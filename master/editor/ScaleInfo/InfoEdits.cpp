@@ -68,7 +68,7 @@ bool InfoEdits::change(int tag, float value, bool alt)
     if (std::isnan(value)) return tag >= kScaleName && tag <= kLinkTonicKey;
     switch (tag) {
         case kScaleName:
-        case kScaleInfo: return true;  // their texts arrive through setText
+        case kScaleInfo: return true;  // their texts arrive as typed text
         case kSteps: setSteps(int(value)); return true;
         case kMapSize: setMapSize(int(value)); return true;
         case kMapSizeSnap: setMapSize(snappedMapSize(int(value))); return true;
@@ -84,12 +84,9 @@ bool InfoEdits::change(int tag, float value, bool alt)
     }
 }
 
-void InfoEdits::setText(int tag, const std::string& text)
+void InfoEdits::setDescription(const std::string& text)
 {
-    if (tag == kScaleName)
-        post(std::make_unique<ScaleNameEDLEntry>(activeIndex(), text));
-    else if (tag == kScaleInfo)
-        post(std::make_unique<ScaleDescriptionEDLEntry>(activeIndex(), text));
+    post(std::make_unique<ScaleDescriptionEDLEntry>(activeIndex(), text));
 }
 
 EDLEntryPtr InfoEdits::savedMap(const Scale& scale, int index)

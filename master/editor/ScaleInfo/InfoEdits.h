@@ -31,8 +31,8 @@ public:
     // normalised: period and reference frequency). alt: the Alt/Option key
     // was held. True when the tag is one of them.
     bool change(int tag, float value, bool alt);
-    // The name (563) or description (564) typed into its field.
-    void setText(int tag, const std::string& text);
+    // The description typed into its field.
+    void setDescription(const std::string& text);
     // The field's value back to the scale's saved definition; nothing when
     // they are equal already. True when the tag is a resettable field.
     bool resetToSaved(int tag);

@@ -152,7 +152,6 @@ void ScaleInfoArea::idle()
 {
     nVaneTuningControlText* periods = editor.views.dualTuningControlText;
     if (!box && !periods) return;
-    if (box) showChangedMark();
     if (!refreshWanted) return;
     refreshWanted = false;
     const InfoValues values = readValues();
@@ -162,17 +161,6 @@ void ScaleInfoArea::idle()
     editor.setParameter(kScaleName, 1.0f);
     editor.setParameter(kScaleInfo, 1.0f);
     editor.setParameter(kLinkTonicKey, values.linked ? 1.0f : 0.0f);
-}
-
-void ScaleInfoArea::showChangedMark()
-{
-    bool changed;
-    {
-        ScaleHandle& handle = plug.activeScale();
-        std::lock_guard<Scale> lock(*handle);
-        changed = !handle->scaleCache && (handle->stepsModified || handle->mappingModified);
-    }
-    box->showChangedMark(changed);
 }
 
 InfoValues ScaleInfoArea::readValues()
@@ -203,8 +191,8 @@ InfoValues ScaleInfoArea::readValues()
 
 bool ScaleInfoArea::typed(int tag, const std::string& text)
 {
-    if (tag == kScaleName || tag == kScaleInfo) {
-        edits.setText(tag, text);
+    if (tag == kScaleInfo) {
+        edits.setDescription(text);
         return true;
     }
     // The scale settings read the editor's own grammar (counts and

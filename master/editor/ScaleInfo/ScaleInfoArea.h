@@ -44,9 +44,6 @@ public:
 private:
     // The box's values read from the active scale.
     InfoValues readValues();
-    // "*" after the name while the active scale differs from what was loaded
-    // or saved (never for a creator's scale), as the scale list marks it.
-    void showChangedMark();
     bool typed(int tag, const std::string& text);
     void popUp(COptionMenu* menu);
     COptionMenu* addMenu(COptionMenu* menu);

@@ -28,8 +28,9 @@ constexpr int kLabelWidth = 110;
 constexpr int kFieldLeft = 116;
 constexpr int kRowHeight = 20;
 constexpr CCoord kEqualsWidth = 24;
-constexpr int kNameTop = 4;
-constexpr int kDescriptionTop = 26;
+constexpr int kDescriptionTop = 4;
+constexpr int kDescriptionHeight = 60;  // three lines
+constexpr int kDescriptionRight = 465;
 constexpr int kPeriodTop = 68;
 constexpr int kStepsTop = 88;
 constexpr int kMapSizeTop = 112;
@@ -92,16 +93,10 @@ ScaleInfoBox::ScaleInfoBox(const CRect& rect, CFrame* frame, CControlListener* l
     : CGViewContainer(rect, frame), listener(listener), editor(editor), font(font), owner(std::move(owner))
 {
     setTransparency(true);
-    const CCoord right = rect.width() - 8;
-    addLabel(kNameTop, "NAME  :");
-    auto* name = new OwnedField<CNameTTText>(this->owner.typed, CRect(kFieldLeft, kNameTop, right, kNameTop + kRowHeight),
-                                             listener, kScaleName, editor, font, 0.0, 0.0, 0.0f, kLeftText,
-                                             mediumFontSize, kFieldBlue, false, kFieldBlue, 0, false);
-    fields[kScaleName] = name;
-    addView(name);
+    // The name is the scale list's to show and edit.
     addLabel(kDescriptionTop, "DESCRIPTION  :");
     auto* description = new OwnedField<CMultiLineNameTTText>(
-        this->owner.typed, CRect(kFieldLeft, kDescriptionTop, right, kPeriodTop - 2), listener, kScaleInfo, editor,
+        this->owner.typed, CRect(kFieldLeft, kDescriptionTop, kDescriptionRight, kDescriptionTop + kDescriptionHeight), listener, kScaleInfo, editor,
         font, kLeftText, mediumFontSize, 3);
     fields[kScaleInfo] = description;
     addView(description);
@@ -230,23 +225,9 @@ void ScaleInfoBox::setTagValue(int tag, float value)
     if (tag == kScaleInfoPeriod) setTagValue(kScaleInfoPeriodLog, value);
 }
 
-void ScaleInfoBox::showChangedMark(bool changed)
-{
-    auto* name = static_cast<CNameTTText*>(fields[kScaleName]);
-    if (name->showModifiedMark == changed) return;
-    name->showModifiedMark = changed;
-    name->invalid();
-}
-
-bool ScaleInfoBox::showsChangedMark() const
-{
-    return static_cast<const CNameTTText*>(fields.at(kScaleName))->showModifiedMark;
-}
-
 void ScaleInfoBox::update(const InfoValues& v)
 {
-    // Texts are fetched again by setting each value.
-    fields[kScaleName]->setValue(0.0f);
+    // The description fetches its text again when its value is set.
     fields[kScaleInfo]->setValue(1.0f);
     // 2048 step counts: a drag moves by one about every two pixels.
     setRange(fields[kSteps], 1, 2048, 0.1f);
@@ -293,7 +274,7 @@ CMouseEventResult ScaleInfoBox::onMouseDown(CPoint& where, int32_t buttons)
     if (reset && owner.reset) {
         const CPoint local(where.x - getViewSize().left, where.y - getViewSize().top);
         for (const auto& [tag, f] : fields)
-            if (tag != kScaleName && !f->isDisabled() && f->getViewSize().pointInside(local)) {
+            if (!f->isDisabled() && f->getViewSize().pointInside(local)) {
                 owner.reset(tag);
                 mouseActive = false;
                 return kMouseDownEventHandledButDontNeedMovedOrUpEvents;

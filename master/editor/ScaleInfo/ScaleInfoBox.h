@@ -60,17 +60,14 @@ public:
     // Every field of the tag takes value (a parameter moved); the period's
     // ratio and interval always show the same value.
     void setTagValue(int tag, float value);
-    // The name's changed mark "*".
-    void showChangedMark(bool changed);
-    bool showsChangedMark() const;
     // The buttons and modifiers of the field's last press or drag; for a
     // control that is no field, those of the last press on the box.
     int32_t lastButtons(int tag) const;
     CTTText* field(int tag) const;
 
     // A press on a field may grow its row but not shrink it until the
-    // release; the reset modifier (by "ProTools Opt/Shift") on a field other
-    // than the name brings back its saved value.
+    // release; the reset modifier (by "ProTools Opt/Shift") on a field
+    // brings back its saved value.
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
     // A press whose release will not come ends as at its release.

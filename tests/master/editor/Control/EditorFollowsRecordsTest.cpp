@@ -19,10 +19,14 @@
 #include "master/engine/Plug.h"
 #include "master/engine/RareriPreferences.h"
 
+#include <cJSON.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -312,6 +316,85 @@ TEST(EditorFollowsRecords, AnotherCreatorScaleShowsItsSettings)
     e.step();
     ASSERT_EQ(e.active(), 1);
     EXPECT_EQ(e.editor().uiCreatorDisplay, 0);
+}
+
+// Whether the creator box shows the active scale's settings (else the
+// tuning table shows).
+bool creatorBoxShown(OpenEditor& e)
+{
+    const int index = e.editor().findNextIndexWithTag(kGUIScaleCreatorBox, -1);
+    return index >= 0 && e.editor().getControl(index)->getValue() > 0.5f;
+}
+
+// The active creator scale written as a scale file.
+std::string writeActiveScale(OpenEditor& e, const std::string& name)
+{
+    const std::string path = std::string(std::getenv("HOME")) + "/" + name + ".VaveviDudir";
+    ScaleHandle& active = e.plug->activeScale();
+    std::lock_guard<Scale> lock(*active);
+    cJSON* node = active->toJSON();
+    char* text = cJSON_Print(node);
+    std::ofstream(path) << text;
+    cJSON_free(text);
+    cJSON_Delete(node);
+    return path;
+}
+
+// Another creator-made scale in the active one's place, at the same index:
+// the creator box shows the new scale's settings, as for another scale made
+// active, whatever display it showed for the old one. A state read shows
+// the display the state kept.
+TEST(EditorFollowsRecords, ACreatorScaleReplacedInItsPlaceShowsItsSettings)
+{
+    OpenEditor e;
+    ASSERT_TRUE(e.opened);
+    for (int k = 0; k < 3; ++k) insertCreatorScale(e);
+    choose(e, kGUIScaleList, 1.0f);
+    e.step();
+    ASSERT_EQ(e.active(), 1);
+    const std::string file = writeActiveScale(e, "Made");
+    const std::string settingsShown = e.state();
+    choose(e, kCreatorDisplayMenu, 1.0f);
+    e.step();
+    const std::string tableShown = e.state();
+    const auto readState = [&](const std::string& state) {
+        e.plug->setChunk(const_cast<char*>(state.data()), int32_t(state.size()), false);
+    };
+    const struct {
+        const char* how;
+        std::function<void()> replace;
+        int display;
+    } cases[] = {
+        {"a file loaded into its place",
+         [&] {
+             auto load = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kLoad);
+             load->scale = 1;
+             load->files = {file};
+             e.post(std::move(load));
+         },
+         0},
+        {"that load undone", [&] { e.post(makePlainEntry(kEDLUndo)); }, 0},
+        {"a state read", [&] { readState(settingsShown); }, 0},
+        {"a state read that showed the table", [&] { readState(tableShown); }, 1},
+        {"the active scale removed",
+         [&] {
+             auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+             remove->indices = {1};
+             remove->scale = 1;  // the scale after it becomes the active one
+             e.post(std::move(remove));
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        choose(e, kCreatorDisplayMenu, 1.0f);
+        e.step();
+        ASSERT_FALSE(creatorBoxShown(e)) << c.how;
+        c.replace();
+        e.step();
+        ASSERT_EQ(e.active(), 1) << c.how;
+        EXPECT_EQ(e.editor().uiCreatorDisplay, c.display) << c.how;
+        EXPECT_EQ(creatorBoxShown(e), c.display == 0) << c.how;
+    }
 }
 
 // Another scale in the table: the line graph shows it whole again.

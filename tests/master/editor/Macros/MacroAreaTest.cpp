@@ -1749,6 +1749,52 @@ TEST_F(OpenEditor, ARemovedActiveScaleStartsTheMacroSelectionOverAtTheSameIndex)
     EXPECT_EQ(list->selectedMacros(), std::vector<int>{0});
 }
 
+// While the global macros show, another scale at the active index (the
+// active one removed, or that removal undone) leaves its macro selection on
+// its first macro, as the engine and a later page switch read it.
+TEST_F(OpenEditor, AScaleReplacedAtTheActiveIndexKeepsItsFirstMacroSelectedWhileTheGlobalOnesShow)
+{
+    addMacro(kMacroTypeBend);
+    for (int i = 0; i < 2; ++i) addMacro(kMacroTypeBend, true);
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+    insert->scale = 1;
+    apply(std::move(insert));
+    apply(std::make_unique<ScaleEDLEntry>(1, 0));
+    for (int i = 0; i < 3; ++i) addMacro(kMacroTypeBend, true);
+    apply(std::make_unique<ScaleEDLEntry>(0, 0));
+    idle();
+    const auto& link = static_cast<EditorLink&>(editor());
+    const struct {
+        const char* how;
+        std::function<void()> replace;
+    } cases[] = {
+        {"the active scale removed",
+         [&] {
+             auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+             remove->indices = {0};
+             apply(std::move(remove));
+         }},
+        {"that removal undone", [&] { undo(); }},
+    };
+    for (const auto& c : cases) {
+        control(kMacroListPage, 1);
+        control(kGUIMacroList, kNumMacros + 1);
+        control(kMacroListPage, 0);
+        ASSERT_EQ(link.otherPageMacro.load(), 1) << c.how;
+        c.replace();
+        idle();
+        ASSERT_EQ(plug->activeIndex.load(), 0) << c.how;
+        ASSERT_GT(MacroPageAccess(*plug, true).count(), 1) << c.how;
+        EXPECT_EQ(link.otherPageMacro.load(), 0) << c.how;
+        control(kMacroListPage, 1);
+        EXPECT_EQ(editor().selectedMacro, kNumMacros) << c.how;
+        MacroList* list = find<MacroList>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->selectedMacros(), std::vector<int>{0}) << c.how;
+        control(kMacroListPage, 0);
+    }
+}
+
 // A state read leaves the list not shown on its first row, as if never
 // visited.
 TEST_F(OpenEditor, AStateReadStartsTheListNotShownOver)

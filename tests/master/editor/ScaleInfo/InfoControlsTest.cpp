@@ -11,7 +11,10 @@
 #include "master/editor/ScaleInfo/InfoEdits.h"
 #include "master/editor/ScaleInfo/MapRecords.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "master/editor/ScaleInfo/ScaleInfoBox.h"
+#include "master/editor/ScaleList/ScaleList.h"
+#include "tests/master/editor/FindView.h"
 #include "master/editor/TuningControlText.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/RareriEditorTags.h"
@@ -19,12 +22,14 @@
 #include "master/model/Macro.h"
 #include "master/model/Ratio.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace rareri;
 
@@ -196,14 +201,33 @@ TEST_F(InfoFixture, ResetClicksBringBackTheSavedValuesAndEqualOnesPostNothing)
     EXPECT_EQ(plug->redoHistory.size(), 1u) << "the reset kept the redo step";
 }
 
+// The box opens on the description, three lines tall; the scale list shows
+// and edits the name, with its changed mark.
+TEST_F(InfoFixture, TheDescriptionOpensTheBoxThreeLinesTall)
+{
+    ScaleInfoBox* box = this->box();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->field(kScaleName), nullptr);
+    const CRect description = box->field(kScaleInfo)->getViewSize();
+    EXPECT_EQ(description.top, 4);
+    EXPECT_EQ(description.height(), 60);
+    EXPECT_EQ(description.left, 116);
+    EXPECT_EQ(description.right, 465);
+    std::vector<std::string> labels;
+    for (CView* view : box->getChildren())
+        if (auto* label = dynamic_cast<CStaticTextLabel*>(view); label && label->getViewSize().left == 0)
+            labels.push_back(label->getText());
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.front(), "DESCRIPTION  :");
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "NAME  :"), 0);
+}
+
 TEST_F(InfoFixture, TheBoxShowsTheEnginesValues)
 {
     ScaleInfoBox* box = this->box();
     ASSERT_TRUE(box);
-    EXPECT_FALSE(box->showsChangedMark());
     change(kSteps, 19);
     change(kMapSize, 19);
-    EXPECT_TRUE(box->showsChangedMark()) << "the name marks a scale changed since it was loaded";
     EXPECT_EQ(box->field(kSteps)->getValue(), 19.0f);
     EXPECT_EQ(box->field(kMapSize)->getValue(), 19.0f);
     EXPECT_EQ(box->field(kSteps)->getText(), "19");
@@ -291,7 +315,14 @@ TEST_F(InfoFixture, TypedTextsReachTheScale)
     ScaleInfoBox* box = this->box();
     ASSERT_TRUE(box);
     auto type = [&](int tag, const std::string& text) { typeInto(*box->field(tag), text); };
-    type(kScaleName, "Pentatonic");
+    // The name in the scale list's row.
+    ScaleList* list = findView<ScaleList>(editor().getFrame());
+    ASSERT_TRUE(list);
+    list->rebuild(false, true);
+    ASSERT_FALSE(list->getRowViews().empty());
+    auto* name = dynamic_cast<CNameTTText*>(list->getRowViews().front()->getCell(2));
+    ASSERT_TRUE(name);
+    typeInto(*name, "Pentatonic");
     EXPECT_EQ(active().name, "Pentatonic");
     type(kScaleInfo, "Five steps");
     EXPECT_EQ(active().description, "Five steps");
