@@ -585,9 +585,9 @@ private:
         std::atomic<float> value{-1.0f};
     };
     std::array<KeptCentre, 2 * kNumMacros> pendingParameterCentre{};
-    // The lowest and highest value a global macro's parameter took while its
-    // work waited for the idle step: a takeover must still see a 0 or a
-    // crossing that came and went in between.
+    // The lowest and highest value a macro's parameter took while its work
+    // waited for the idle step: the triggers, and a global macro's takeover,
+    // must still see a 0 or a crossing that came and went in between.
     struct PassedValues {
         std::atomic<float> low{2.0f};
         std::atomic<float> high{-1.0f};
@@ -598,7 +598,7 @@ private:
         // out, clearing them; answers how many (0 or 2).
         size_t take(std::array<float, 2>& out);
     };
-    std::array<PassedValues, kNumMacros> passedValues{};
+    std::array<PassedValues, 2 * kNumMacros> passedValues{};
     // Sets the takeover point of macro m of a list (scale -1: the global
     // one). A global macro's takeover starts there: the values its parameter
     // passed before, still waiting for the idle step, no longer reach it.

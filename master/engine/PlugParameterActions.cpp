@@ -88,13 +88,13 @@ void Plug::setParameter(int32_t index, float v)
     if (fromProcess) {
         const size_t word = static_cast<size_t>(index) / 64;
         const uint64_t bit = uint64_t{1} << (index % 64);
-        // Several values may come before the idle step runs: a macro's 0 and
-        // middle in between are kept, as the triggers there must see them,
-        // and a global macro's lowest and highest, as its takeover must.
+        // Several values may come before the idle step runs: a macro's 0,
+        // middle, lowest and highest in between are kept, as the triggers
+        // (and a global macro's takeover) must see a 0 or a crossing there.
         if (v == 0.0f && index >= kGlobalMacroParamOffset) pendingParameterZero[word].fetch_or(bit);
         if (index >= kGlobalMacroParamOffset && nearest(toPlain(index, v)) == 64)
             pendingParameterCentre[static_cast<size_t>(index - kGlobalMacroParamOffset)].value.store(v);
-        if (index >= kGlobalMacroParamOffset && index < kScaleMacroParamOffset)
+        if (index >= kGlobalMacroParamOffset)
             passedValues[static_cast<size_t>(index - kGlobalMacroParamOffset)].note(v);
         pendingParameterWork[word].fetch_or(bit);
         return;
@@ -112,16 +112,22 @@ void Plug::runPendingParameterWork()
             bits &= bits - 1;
             const auto index = static_cast<int32_t>(word * 64 + static_cast<size_t>(bit));
             const float v = getParameter(index);
-            if ((zeros >> bit & 1u) != 0 && v != 0.0f) feedMacroTriggers(index, 0.0f, nearest(toPlain(index, 0.0f)));
-            if (index >= kGlobalMacroParamOffset) {
-                const float centre =
-                    pendingParameterCentre[static_cast<size_t>(index - kGlobalMacroParamOffset)].value.exchange(-1.0f);
-                if (centre >= 0.0f && centre != v) feedMacroTriggers(index, centre, 64);
-            }
+            const bool zeroFed = (zeros >> bit & 1u) != 0 && v != 0.0f;
+            if (zeroFed) feedMacroTriggers(index, 0.0f, nearest(toPlain(index, 0.0f)));
             std::array<float, 2> passed{};
             size_t passedCount = 0;
-            if (index >= kGlobalMacroParamOffset && index < kScaleMacroParamOffset)
-                passedCount = passedValues[static_cast<size_t>(index - kGlobalMacroParamOffset)].take(passed);
+            if (index >= kGlobalMacroParamOffset) {
+                const auto m = static_cast<size_t>(index - kGlobalMacroParamOffset);
+                const float centre = pendingParameterCentre[m].value.exchange(-1.0f);
+                if (centre >= 0.0f && centre != v) feedMacroTriggers(index, centre, 64);
+                // The lowest, then the highest: a trigger point crossed on
+                // the way and back lies between them (or between them and
+                // the value before). The new value comes last anyway.
+                passedCount = passedValues[m].take(passed);
+                for (size_t k = 0; k < passedCount; ++k)
+                    if (passed[k] != v && !(zeroFed && passed[k] == 0.0f))
+                        feedMacroTriggers(index, passed[k], nearest(toPlain(index, passed[k])));
+            }
             parameterWork(index, v, std::span<const float>(passed.data(), passedCount));
         }
     }

@@ -14,20 +14,20 @@ namespace {
 
 bool isWhole(double x) { return std::fabs(std::floor(x) - x) < 2.220446049250313e-16; }
 
-// Runs use on the global list or the active scale's, locked.
+// Runs use on the global list or the active scale's, locked. The active
+// scale's lock comes first for either list, as on the edit worker (a note's
+// transposition reads both lists under it): an evaluation under the list's
+// mutex locks the active scale again.
 template <typename Use>
 void withList(Plug& plug, bool scaleList, Use use)
 {
-    if (!scaleList) {
-        std::lock_guard<std::mutex> lock(plug.macros.mutex);
-        use(plug.macros);
-        return;
-    }
     ScaleHandle& active = plug.activeScale();
-    if (!active) return;
-    std::lock_guard<Scale> scaleLock(*active);
-    std::lock_guard<std::mutex> lock(active->macros.mutex);
-    use(active->macros);
+    if (scaleList && !active) return;
+    std::unique_lock<Scale> scaleLock;
+    if (active) scaleLock = std::unique_lock<Scale>(*active);
+    Macros& list = scaleList ? active->macros : plug.macros;
+    std::lock_guard<std::mutex> lock(list.mutex);
+    use(list);
 }
 
 // The scale keeps the steps its creator made and is no creator's any more.

@@ -226,44 +226,50 @@ TEST_F(PlugGestures, AZeroBetweenIdleStepsRegeneratesAtZero)
     }
 }
 
-// The host's automation moves a macro through the middle and back to the
-// side it came from within one idle period: the idle step still sees the
-// middle, where an operator-2 Randomise macro redraws and a Transpose macro
-// resets its drift; a value off the middle triggers neither.
-TEST_F(PlugGestures, AMiddleBetweenIdleStepsTriggers)
+// The host's automation moves a macro away and back to the value it held
+// within one idle period: the idle step still sees the middle or a crossing
+// of it on the way, where an operator-2 Randomise macro redraws and a
+// Transpose macro resets its drift, in either list; a value that stays on
+// the held side triggers neither.
+TEST_F(PlugGestures, AMiddleOrACrossingBetweenIdleStepsTriggers)
 {
     struct Case {
         int32_t type;
         float passed;  // plain
         bool triggers;
     };
-    const int32_t parameter = kScaleMacroParamOffset;
-    for (const Case& c : {Case{kMacroTypeRandomise, 63.5f, true}, Case{kMacroTypeRandomise, 66.0f, false},
-                          Case{kMacroTypeTranspose, 64.0f, true}, Case{kMacroTypeTranspose, 66.0f, false}}) {
-        auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, 0, 0);
-        insert->type = c.type;
-        post(*plug, std::move(insert));
-        Macro& macro = *plug->scaleAt(0)->macros.macros[0];
-        macro.macroOperator = 2;
-        macro.regenTrigger = 1;
-        macro.transposeType = 2;
-        macro.allowDrift = true;
-        macro.resetDriftTrigger = 1;
-        const float held = c.type == kMacroTypeRandomise ? 0.7f : 70.0f;
-        macro.lastControlValue.store(held);
-        macro.lastTransposeSteps.store(6);
-        macro.driftFactor.store(2.0);
-        const double before = macro.randomValues[0].load();
-        {
-            const PlugBase::AudioThreadScope audioThread;
-            plug->setParameter(parameter, plug->toNormalised(parameter, c.passed));
-            plug->setParameter(parameter, c.type == kMacroTypeRandomise ? held : plug->toNormalised(parameter, held));
+    const Case cases[] = {
+        {kMacroTypeRandomise, 63.5f, true},  {kMacroTypeRandomise, 88.9f, true},  {kMacroTypeRandomise, 50.8f, false},
+        {kMacroTypeTranspose, 64.0f, true},  {kMacroTypeTranspose, 60.0f, true},  {kMacroTypeTranspose, 66.0f, false},
+    };
+    for (const int list : {-1, 0}) {
+        const int32_t parameter = list == -1 ? kGlobalMacroParamOffset : kScaleMacroParamOffset;
+        for (const Case& c : cases) {
+            auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, list, 0);
+            insert->type = c.type;
+            post(*plug, std::move(insert));
+            Macro& macro = *(list == -1 ? plug->macros : plug->scaleAt(0)->macros).macros[0];
+            macro.macroOperator = 2;
+            macro.regenTrigger = 1;
+            macro.transposeType = 2;
+            macro.allowDrift = true;
+            macro.resetDriftTrigger = 1;
+            const float held = c.type == kMacroTypeRandomise ? 0.3f : 70.0f;
+            macro.lastControlValue.store(held);
+            macro.lastTransposeSteps.store(6);
+            macro.driftFactor.store(2.0);
+            const double before = macro.randomValues[0].load();
+            {
+                const PlugBase::AudioThreadScope audioThread;
+                plug->setParameter(parameter, plug->toNormalised(parameter, c.passed));
+                plug->setParameter(parameter, c.type == kMacroTypeRandomise ? held : plug->toNormalised(parameter, held));
+            }
+            plug->runPendingParameterWork();
+            waitForWorker(*plug);
+            const bool triggered =
+                c.type == kMacroTypeRandomise ? macro.randomValues[0].load() != before : macro.driftFactor.load() == 1.0;
+            EXPECT_EQ(triggered, c.triggers) << "list " << list << " type " << c.type << " passing " << c.passed;
         }
-        plug->runPendingParameterWork();
-        waitForWorker(*plug);
-        const bool triggered =
-            c.type == kMacroTypeRandomise ? macro.randomValues[0].load() != before : macro.driftFactor.load() == 1.0;
-        EXPECT_EQ(triggered, c.triggers) << c.type << " " << c.passed;
     }
 }
 

@@ -6,9 +6,12 @@
 // and the Setup's snap limits while the worker changes them; the adjuster
 // ratios before a global macro edit and the scales the MIDI file buttons copy
 // are walked while the worker edits the lists: every read goes under the lock
-// of what it reads, or the engine's hold, or is left to the worker.
+// of what it reads, or the engine's hold, or is left to the worker. Where a
+// list's mutex and the active scale's lock are both held, the scale's comes
+// first.
 #include "tests/master/editor/FindView.h"
 #include "tests/master/editor/ScaleInfo/InfoFixture.h"
+#include "tests/master/editor/Macros/MacroTestSupport.h"
 
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/CRecordingContext.h"
@@ -20,6 +23,7 @@
 #include "master/editor/TuningTable/TuningTable.h"
 #include "master/editor/TuningTable/TuningTableHost.h"
 #include "master/editor/Keyboard/Keyboard.h"
+#include "master/editor/Macros/MacroApply.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/model/Macro.h"
 
@@ -225,4 +229,33 @@ TEST_F(InfoFixture, MidiFileButtonsCopyScalesWhileTheWorkerIsHeld)
         }
         Alerts::getInstance().takeAll();  // "the engine was busy": a drain outlasted the hold's wait
     }
+}
+
+// "Apply to new copy" of the global macros reads their whole-tuning factors
+// on the UI thread (no engine hold) while the worker plays notes, taking each
+// note's transposition from both lists: the two meet without a deadlock.
+TEST_F(InfoFixture, ApplyingTheGlobalMacrosWhileNotesPlayTakesTheLocksInOneOrder)
+{
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    insert->type = kMacroTypeTranspose;
+    plug->postEntry(std::move(insert));
+    settle();
+    test::RecordingPoster poster;
+    MacroApplier applier(*plug, poster, [](int, bool, int) { return 0.0f; });
+    std::atomic<bool> stop{false};
+    std::latch played(1);
+    std::thread notes([&] {
+        for (int n = 0; !stop.load(); ++n) {
+            const int32_t action = n % 2 == 0 ? KeyboardEDLEntry::kNoteOn : KeyboardEDLEntry::kNoteOff;
+            plug->postEntry(std::make_unique<KeyboardEDLEntry>(action, 0, 60));
+            plug->waitUntilIdle();
+            if (n == 0) played.count_down();
+        }
+    });
+    played.wait();
+    constexpr int kApplies = 40;
+    for (int n = 0; n < kApplies; ++n) applier.applyToCopy({0}, false);
+    stop.store(true);
+    notes.join();
+    EXPECT_EQ(poster.posted.size(), size_t(kApplies));  // one copy each
 }
