@@ -121,19 +121,25 @@ TEST_F(ClientInAdapter, ARepeatedRpnMessageSetsTheWheelRangeAgain)
     }
 }
 
-// A member channel's bend after its note-on bends the note, in the note's
-// block (the note-on, which resets the channel's wheel, comes first) or in a
-// later one with the value the channel's last note had.
+// A member channel's bend after its note-on bends the note: in the note's
+// block, at the note's frame (it replaces the bend pending after the note)
+// or later (the note-on, which resets the channel's wheel, comes first), or
+// in a later block with the value the channel's last note had.
 TEST_F(ClientInAdapter, ABendAfterItsNoteOnBendsTheNote)
 {
     set(kPBUpRange, 48);
     set(kPBDownRange, 48);
     run();
-    for (bool sameBlock : {true, false}) {
-        SCOPED_TRACE(sameBlock ? "same block" : "next block");
+    const struct {
+        const char* what;
+        int32 frame;
+        bool sameBlock;
+    } cases[] = {{"at the note's frame", 10, true}, {"later in the block", 20, true}, {"next block", 20, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         note(60, 10, true);
-        if (!sameBlock) run();
-        bend(0.75, 20);  // half the wheel up: 24 semitones
+        if (!c.sameBlock) run();
+        bend(0.75, c.frame);  // half the wheel up: 24 semitones
         run();
         const std::vector<int> bends = sentBends();
         ASSERT_FALSE(bends.empty());
