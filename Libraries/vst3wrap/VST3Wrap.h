@@ -26,6 +26,7 @@
 #include "Libraries/vst3wrap/EventRing.h"
 #include "Libraries/vst3wrap/HostCallQueue.h"
 #include "Libraries/vst3wrap/HostTimerSource.h"
+#include "Libraries/vst3wrap/InputBlock.h"
 #include "Libraries/vst3wrap/PendingWork.h"
 #include "Platform/vst2/VstRecords.h"
 #include "Platform/vst3/SingleComponentEffect.h"
@@ -59,6 +60,9 @@ public:
     // Controller values a host sets between two process calls (a lane drawn
     // by hand, a control surface's burst).
     static constexpr int32 kControllerSlots = 1024;
+    // The events and MIDI-controller points of one processing call that
+    // reach the effect as one block (a longer burst goes as further blocks).
+    static constexpr int32 kInputSlots = 4096;
 
     VST3Wrap();
     ~VST3Wrap() override;
@@ -161,15 +165,18 @@ public:
     // The VST 2 host callback the effect is created with.
     static intptr_t hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
-    // Applies the last point of each parameter queue: MIDI pseudo-parameters
-    // become MIDI messages, the rest effect parameter values.
+    // Applies the parameter queues: every point of a MIDI pseudo-parameter
+    // becomes a MIDI message at its frame in the call's input block; the
+    // other parameters take their last point's value.
     void applyParameterChanges(IParameterChanges* changes);
-    // Turns a pseudo-parameter value into a MIDI message for the effect, sent
-    // only when it differs from the last value sent for that controller.
-    // From the processing call it reaches the effect at once; from any other
-    // thread (the host's controller calls) it waits in a ring for the next
-    // processing call, so the effect handles MIDI on its audio thread only.
-    void sendControllerAsMidi(ParamID id, bool fromProcess, double value);
+    // Turns a pseudo-parameter value into a MIDI message for the effect.
+    // From the processing call every value goes, repeated or not, into the
+    // call's input block at its frame; from any other thread (the host's
+    // controller calls) only a value that differs from the last one sent
+    // goes, waiting in a ring for the next processing call, so the effect
+    // handles MIDI on its audio thread only. A host may hand one value both
+    // ways, in either order: it is sent once.
+    void sendControllerAsMidi(ParamID id, bool fromProcess, double value, int32 frame = 0);
 
     PlugBase* getEffect() const { return effect.get(); }
 
@@ -197,6 +204,13 @@ private:
         PseudoKind kind;
         int32 index;  // channel (pitch bend, aftertouch, program change) or channel * 128 + controller
     };
+    // The last normalised value sent as MIDI for one pseudo-parameter (-1
+    // while none was), and whether it came through the controller and the
+    // processing call has not handed it yet.
+    struct SentValue {
+        std::atomic<double> value{-1.0};
+        std::atomic<bool> awaitingProcess{false};
+    };
 
     Pseudo pseudoOf(ParamID id) const;
     int32 pitchBendCount() const;
@@ -209,7 +223,6 @@ private:
     void updateTimeInfo(const ProcessContext& context);
     void passInputEvents(IEventList* events);
     void passQueuedControllers();
-    void sendControllerMessage(const QueuedController& message);
     void processAudio(ProcessData& data, int32 cIn);
     void sendOutputEvents(IEventList* events);
     void releaseSentSysex();
@@ -264,7 +277,8 @@ private:
     int32 wantsPitchBend = 0, wantsAftertouch = 0, wantsControllers = 0, multiChannelNotes = 0,
           multiChannelControllers = 0;
     std::unique_ptr<std::atomic<double>[]> parameterCache;
-    std::unique_ptr<std::atomic<double>[]> lastPitchBend, lastAftertouch, lastController, lastProgramChange;
+    std::unique_ptr<SentValue[]> lastPitchBend, lastAftertouch, lastController, lastProgramChange;
+    std::unique_ptr<InputBlock> inputBlock;  // audio thread
 
     // Sysex bytes handed to the host in the last process call, valid until
     // the start of the next one (the host reads them after process returns):

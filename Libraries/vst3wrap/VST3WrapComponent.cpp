@@ -41,16 +41,11 @@ VST3Wrap::VST3Wrap()
     for (int32 i = 0; i < numParams; ++i)
         parameterCache[i].store(effect->convertHostValue(i, true, effect->getParameter(i)), std::memory_order_relaxed);
     size_t channels = multiChannelControllers ? 16 : 1;
-    lastPitchBend = std::make_unique<std::atomic<double>[]>(channels);
-    lastAftertouch = std::make_unique<std::atomic<double>[]>(channels);
-    lastController = std::make_unique<std::atomic<double>[]>(channels * 128);
-    lastProgramChange = std::make_unique<std::atomic<double>[]>(channels);
-    for (size_t c = 0; c < channels; ++c) {
-        lastPitchBend[c].store(-1.0);
-        lastAftertouch[c].store(-1.0);
-        lastProgramChange[c].store(-1.0);
-    }
-    for (size_t k = 0; k < channels * 128; ++k) lastController[k].store(-1.0);
+    lastPitchBend = std::make_unique<SentValue[]>(channels);
+    lastAftertouch = std::make_unique<SentValue[]>(channels);
+    lastController = std::make_unique<SentValue[]>(channels * 128);
+    lastProgramChange = std::make_unique<SentValue[]>(channels);
+    inputBlock = std::make_unique<InputBlock>(*effect, kInputSlots);
     sentBytes.assign(size_t(kSysexSlots) * kInlineSysex, 0);  // as many as the sysex ring holds
     sentLarge.reserve(kSysexSlots);
 }

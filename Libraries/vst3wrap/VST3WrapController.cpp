@@ -212,16 +212,16 @@ ParamValue VST3Wrap::getParamNormalized(ParamID id)
     double last;
     switch (p.kind) {
         case PseudoKind::PitchBend:
-            last = lastPitchBend[multi ? p.index : 0].load(std::memory_order_relaxed);
+            last = lastPitchBend[multi ? p.index : 0].value.load(std::memory_order_relaxed);
             return last < 0 ? 0.5 : last;
         case PseudoKind::Aftertouch:
-            last = lastAftertouch[multi ? p.index : 0].load(std::memory_order_relaxed);
+            last = lastAftertouch[multi ? p.index : 0].value.load(std::memory_order_relaxed);
             return last < 0 ? 0 : last;
         case PseudoKind::Controller:
-            last = lastController[multi ? p.index : p.index % 128].load(std::memory_order_relaxed);
+            last = lastController[multi ? p.index : p.index % 128].value.load(std::memory_order_relaxed);
             return last < 0 ? 0 : last;
         case PseudoKind::ProgramChange:
-            last = lastProgramChange[multi ? p.index : 0].load(std::memory_order_relaxed);
+            last = lastProgramChange[multi ? p.index : 0].value.load(std::memory_order_relaxed);
             return last < 0 ? 0 : last;
         case PseudoKind::None: break;
     }
@@ -311,12 +311,12 @@ void VST3Wrap::deliverHostCalls()
     }
 }
 
-void VST3Wrap::sendControllerAsMidi(ParamID id, bool fromProcess, double v)
+void VST3Wrap::sendControllerAsMidi(ParamID id, bool fromProcess, double v, int32 frame)
 {
     Pseudo p = pseudoOf(id);
     bool multi = multiChannelControllers != 0;
     unsigned char message[3] = {};
-    std::atomic<double>* last = nullptr;
+    SentValue* last = nullptr;
     switch (p.kind) {
         case PseudoKind::PitchBend: {
             int value = clampToInt(normalizedParamToPlain(id, v), 16383);
@@ -349,21 +349,39 @@ void VST3Wrap::sendControllerAsMidi(ParamID id, bool fromProcess, double v)
         }
         case PseudoKind::None: return;
     }
-    const double before = last->exchange(v, std::memory_order_relaxed);
-    if (before == v) return;  // unchanged: nothing to send
-    QueuedController queued{};
-    std::memcpy(queued.bytes, message, 3);
-    if (!fromProcess) {
-        if (!controllerQueue.push(queued)) {
-            // Not sent: the value stays unsent, so that the host's next
-            // delivery of it sends it.
-            droppedEvents.fetch_add(1, std::memory_order_relaxed);
-            double expected = v;
-            last->compare_exchange_strong(expected, before, std::memory_order_relaxed);
-        }
+    // A host may deliver a mapped controller's value both through the
+    // processing call and through setParamNormalized, in either order. The
+    // processing call carries every value the player sent, repeats included
+    // (an RPN message names its parameter anew each time): each goes, unless
+    // it is the value the controller path sent ahead of it.
+    if (fromProcess) {
+        const bool sentAhead = last->awaitingProcess.exchange(false, std::memory_order_relaxed);
+        if (sentAhead && last->value.load(std::memory_order_relaxed) == v) return;
+        last->value.store(v, std::memory_order_relaxed);
+        VstMidiEvent midi{};
+        midi.type = kVstMidiType;
+        midi.byteSize = sizeof(VstMidiEvent);
+        midi.deltaFrames = frame;
+        std::memcpy(midi.midiData, message, 3);
+        inputBlock->addMidi(midi, p.kind == PseudoKind::PitchBend ? InputBlock::Rank::PitchBend
+                                                                   : InputBlock::Rank::Controller);
         return;
     }
-    sendControllerMessage(queued);
+    // Here a value equal to the last one sent is the echo of one the
+    // processing call delivered.
+    const double before = last->value.exchange(v, std::memory_order_relaxed);
+    if (before == v) return;
+    last->awaitingProcess.store(true, std::memory_order_relaxed);
+    QueuedController queued{};
+    std::memcpy(queued.bytes, message, 3);
+    if (!controllerQueue.push(queued)) {
+        // Not sent: the value stays unsent, so that the host's next delivery
+        // of it sends it.
+        droppedEvents.fetch_add(1, std::memory_order_relaxed);
+        last->awaitingProcess.store(false, std::memory_order_relaxed);
+        double expected = v;
+        last->value.compare_exchange_strong(expected, before, std::memory_order_relaxed);
+    }
 }
 
 void VST3Wrap::reportProgramChange(int32 program, bool stateLoad)

@@ -33,23 +33,19 @@ char detuneOf(float cents)
 // A VST3 note's pitch is a MIDI key: the host gets no note outside 0..127.
 bool isMidiKey(int pitch) { return pitch >= 0 && pitch <= 127; }
 
-void sendOne(PlugBase& effect, VstEvent* event)
-{
-    VstEvents block{};
-    block.numEvents = 1;
-    block.events[0] = event;
-    effect.processEvents(&block);
-}
-
 }  // namespace
 
 tresult VST3Wrap::process(ProcessData& data)
 {
     const PlugBase::AudioThreadScope audioThread;
     releaseSentSysex();  // the host has read the last call's output by now
+    // Every message of the call goes to the effect in one block, after it
+    // learnt the block's length (a bend a frame after a note stays in it).
+    effect->setComingBlockFrames(data.numSamples);
     passQueuedControllers();
     if (data.numInputs < 1 || data.numInputs > 2 || data.numOutputs != 1) {
         applyParameterChanges(data.inputParameterChanges);
+        inputBlock->deliver();
         return kResultOk;
     }
     // Hosts flush parameters with null bus arrays: no layout to check then.
@@ -59,13 +55,19 @@ tresult VST3Wrap::process(ProcessData& data)
         int32 cOut = data.outputs[0].numChannels;
         SpeakerArrangement a = audioInputs.empty() ? 0 : audioInputs[0].arrangement;
         bool custom = effect->acceptsBusArrangement(a);
-        if ((!custom && !(cIn == 2 || (cIn == 1 && canMono))) || cIn != cOut) return kResultOk;
+        if ((!custom && !(cIn == 2 || (cIn == 1 && canMono))) || cIn != cOut) {
+            inputBlock->deliver();
+            return kResultOk;
+        }
     }
     if (data.processContext) updateTimeInfo(*data.processContext);
-    applyParameterChanges(data.inputParameterChanges);
-    effect->setComingBlockFrames(data.numSamples);
-    if (data.inputEvents) passInputEvents(data.inputEvents);
+    // The effect stamps the block's events by its clock: real time or the
+    // host's render position. It learns the mode before them.
     offline.store(data.processMode == kOffline, std::memory_order_relaxed);
+    effect->updateOfflineMode();
+    applyParameterChanges(data.inputParameterChanges);
+    if (data.inputEvents) passInputEvents(data.inputEvents);
+    inputBlock->deliver();
     if (haveBuses) processAudio(data, cIn);
     sendOutputEvents(data.outputEvents);
     return kResultOk;
@@ -123,12 +125,17 @@ void VST3Wrap::applyParameterChanges(IParameterChanges* changes)
         int32 points = queue->getPointCount();
         int32 offset = 0;
         ParamValue value = 0;
-        if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk) continue;
         ParamID id = queue->getParameterId();
         if (pseudoOf(id).kind != PseudoKind::None) {
-            sendControllerAsMidi(id, true, value);
+            // MIDI keeps every message at its frame: a point that cannot
+            // be read is skipped.
+            for (int32 k = 0; k < points; ++k)
+                if (queue->getPoint(k, offset, value) == kResultOk) sendControllerAsMidi(id, true, value, offset);
             continue;
         }
+        // Effect parameters take the last value: changes inside a block are
+        // not sample-accurate.
+        if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk) continue;
         const float v = effect->convertHostValue(int32_t(id), false, float(value));
         // A lane the host plays hands its value at every block, the transport
         // stopped or not: a value the parameter holds already changes nothing.
@@ -137,19 +144,18 @@ void VST3Wrap::applyParameterChanges(IParameterChanges* changes)
     }
 }
 
+// Values the host set through the controller since the last call: before
+// the call's own messages, in the order set.
 void VST3Wrap::passQueuedControllers()
 {
     QueuedController queued;
-    while (controllerQueue.pop(queued)) sendControllerMessage(queued);
-}
-
-void VST3Wrap::sendControllerMessage(const QueuedController& message)
-{
-    VstMidiEvent midi{};
-    midi.type = kVstMidiType;
-    midi.byteSize = sizeof(VstMidiEvent);
-    std::memcpy(midi.midiData, message.bytes, 3);
-    sendOne(*effect, reinterpret_cast<VstEvent*>(&midi));
+    while (controllerQueue.pop(queued)) {
+        VstMidiEvent midi{};
+        midi.type = kVstMidiType;
+        midi.byteSize = sizeof(VstMidiEvent);
+        std::memcpy(midi.midiData, queued.bytes, 3);
+        inputBlock->addMidi(midi, InputBlock::Rank::Earlier);
+    }
 }
 
 void VST3Wrap::passInputEvents(IEventList* events)
@@ -194,12 +200,12 @@ void VST3Wrap::passInputEvents(IEventList* events)
                 sysex.byteSize = sizeof(VstMidiSysexEvent);
                 sysex.dumpBytes = int32_t(std::min<uint32>(e.data.size, INT32_MAX));
                 sysex.sysexDump = reinterpret_cast<char*>(const_cast<uint8*>(e.data.bytes));
-                sendOne(*effect, reinterpret_cast<VstEvent*>(&sysex));
+                inputBlock->addSysex(sysex, e.sampleOffset);
                 continue;
             }
             default: continue;
         }
-        sendOne(*effect, reinterpret_cast<VstEvent*>(&midi));
+        inputBlock->addMidi(midi, InputBlock::Rank::Note);
     }
 }
 

@@ -48,8 +48,9 @@ TEST_F(WrapTest, ProcessAllocatesNothingAfterSetup)
     }
     audiothread::counting = false;
     EXPECT_EQ(audiothread::allocations.load(), 0);
-    // The tuned echoes and the sysex echo; unchanged controllers send nothing.
-    ASSERT_EQ(out.events.size(), 9u);
-    EXPECT_EQ(out.events[8].type, Event::kDataEvent);
-    EXPECT_EQ(std::memcmp(out.events[8].data.bytes, sysexBytes, sizeof sysexBytes), 0);
+    // The echoes of the controllers (every value the host hands goes, a
+    // repeated one too) and of the notes, then the sysex echo.
+    ASSERT_EQ(out.events.size(), 11u);
+    EXPECT_EQ(out.events[10].type, Event::kDataEvent);
+    EXPECT_EQ(std::memcmp(out.events[10].data.bytes, sysexBytes, sizeof sysexBytes), 0);
 }

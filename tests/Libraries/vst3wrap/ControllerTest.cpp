@@ -214,7 +214,10 @@ TEST_F(WrapTest, TypedValuesAndTextsIgnoreTheHostsLocale)
     std::setlocale(LC_NUMERIC, before.c_str());
 }
 
-TEST_F(WrapTest, ControllerValuesSendMidiOnlyWhenChanged)
+// Through the controller a value goes once; through the processing call
+// every value goes (an RPN message repeats its parameter number), and a
+// value handed both ways, in either order, goes once.
+TEST_F(WrapTest, ControllerValuesReachTheEffectOnceWhicheverWayTheHostHandsThem)
 {
     setup();
     auto& got = effect().received;
@@ -247,17 +250,30 @@ TEST_F(WrapTest, ControllerValuesSendMidiOnlyWhenChanged)
     EXPECT_EQ(got[3].bytes[1], 5);
     EXPECT_EQ(got[4].bytes[0], 0x90);  // the block's own events come after them
 
-    // The same value from the processing call sends nothing more; a new one
-    // arrives in that call.
+    // The processing call hands the value the controller sent ahead: nothing
+    // more; every point of another parameter arrives at its frame.
     host::ParameterChanges changes;
     int32 index;
     changes.addParameterData(kCtrl + 7, index)->addPoint(0, 0.6, index);
     changes.addParameterData(kAftt, index)->addPoint(0, 0.1, index);
-    changes.addParameterData(kAftt, index)->addPoint(8, 1.0, index);  // only the last point counts
+    changes.addParameterData(kAftt, index)->addPoint(8, 1.0, index);
     run(16, nullptr, nullptr, &changes);
-    ASSERT_EQ(got.size(), 6u);
+    ASSERT_EQ(got.size(), 7u);
     EXPECT_EQ(got[5].bytes[0], 0xD0);
-    EXPECT_EQ(got[5].bytes[1], 127);
+    EXPECT_EQ(got[5].bytes[1], 12);
+    EXPECT_EQ(got[6].bytes[1], 127);
+    EXPECT_EQ(got[6].deltaFrames, 8);
+    // Handed again by the processing call, the same values go again; their
+    // echo through the controller sends nothing.
+    run(16, nullptr, nullptr, &changes);
+    wrap->setParamNormalized(kCtrl + 7, 0.6);
+    wrap->setParamNormalized(kAftt, 1.0);
+    run(16);
+    ASSERT_EQ(got.size(), 10u);
+    EXPECT_EQ(got[7].bytes[0], 0xB0);
+    EXPECT_EQ(got[7].bytes[2], 0x4C);
+    EXPECT_EQ(got[8].bytes[1], 12);
+    EXPECT_EQ(got[9].bytes[1], 127);
     for (const auto& r : got) EXPECT_EQ(r.reserved, 0);
 }
 

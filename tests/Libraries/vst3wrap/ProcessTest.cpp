@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 #include "tests/Libraries/vst3wrap/WrapFixture.h"
 
@@ -39,12 +40,64 @@ TEST_F(WrapTest, InputNotesBecomeMidiEventsWithTruncatedDetuneAndVelocity)
     // Keys outside 0..127 name no MIDI key: dropped, not played as key 0.
     host::EventList in = listOf({off, noteOn(128, 1, 0), noteOn(-1, 1, 0), noteOn(61, 1, 0)});
     run(48, &in);
-    ASSERT_EQ(effect().received.size(), 2u);  // two processEvents calls, in order
+    ASSERT_EQ(effect().received.size(), 2u);  // in order
     // The events come before their block's audio: its length is told first.
     EXPECT_EQ(effect().received[0].blockFrames, 48);
     EXPECT_EQ(effect().received[0].bytes[0], 0x82);
     EXPECT_EQ(effect().received[0].detune, -3);
     EXPECT_EQ(effect().received[1].bytes[1], 61);
+}
+
+// The block's notes and every point of its MIDI-controller parameters reach
+// the effect as one block in frame order, each at its frame: at one frame
+// controllers before the notes, bends after them (an instrument may reset a
+// channel's bend at its note-on).
+TEST_F(WrapTest, ControllersBendsAndNotesReachTheEffectInOneBlockInFrameOrder)
+{
+    setup();
+    host::ParameterChanges changes;
+    int32 index;
+    IParamValueQueue* bend = changes.addParameterData(VST3Wrap::kPitchBendId, index);
+    bend->addPoint(10, 0.75, index);
+    bend->addPoint(30, 0.25, index);
+    IParamValueQueue* modulation = changes.addParameterData(VST3Wrap::kControllerId + 1, index);
+    modulation->addPoint(10, 0.5, index);
+    modulation->addPoint(20, 1.0, index);
+    host::EventList in = listOf({noteOn(60, 1, 0, 10), noteOn(62, 1, 0, 25)});
+    run(64, &in, nullptr, &changes);
+    const struct {
+        int frame, status, data1, data2;
+    } expected[] = {{10, 0xB0, 1, 64},    {10, 0x90, 60, 127}, {10, 0xE0, 0x7F, 0x5F},
+                    {20, 0xB0, 1, 127},   {25, 0x90, 62, 127}, {30, 0xE0, 0, 0x20}};
+    const auto& got = effect().received;
+    ASSERT_EQ(got.size(), std::size(expected));
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].deltaFrames, expected[i].frame);
+        EXPECT_EQ(got[i].bytes[0], expected[i].status);
+        EXPECT_EQ(got[i].bytes[1], expected[i].data1);
+        EXPECT_EQ(got[i].bytes[2], expected[i].data2);
+        EXPECT_EQ(got[i].block, got[0].block);
+    }
+}
+
+// A value set through the controller and the block's own events find the
+// effect told the block's length and the call's mode (offline or real
+// time) before any of them.
+TEST_F(WrapTest, TheEffectKnowsTheBlocksLengthAndModeBeforeItsEvents)
+{
+    setup();
+    run(64);
+    wrap->setParamNormalized(VST3Wrap::kPitchBendId, 0.75);
+    processMode = kOffline;
+    host::EventList in = listOf({noteOn(60, 1, 0)});
+    run(1, &in);
+    const auto& got = effect().received;
+    ASSERT_EQ(got.size(), 2u);
+    for (const auto& r : got) {
+        EXPECT_EQ(r.blockFrames, 1);
+        EXPECT_TRUE(r.offline);
+    }
 }
 
 TEST_F(WrapTest, EveryMidiVelocitySurvivesTheFloatRoundTrip)

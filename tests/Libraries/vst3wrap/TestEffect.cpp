@@ -93,12 +93,15 @@ void TestEffect::sendPattern()
 
 int32_t TestEffect::processEvents(VstEvents* events)
 {
+    ++eventBlocks;
     for (int32_t i = 0; i < events->numEvents; ++i) {
         VstEvent* ev = eventSlots(events)[i];
         Received r{};
         r.type = ev->type;
         r.reserved = events->reserved;
         r.blockFrames = comingFrames;
+        r.block = eventBlocks;
+        r.offline = isOffline();
         r.deltaFrames = ev->deltaFrames;
         if (ev->type == kVstSysExType) {
             auto* s = reinterpret_cast<VstMidiSysexEvent*>(ev);

@@ -37,6 +37,8 @@ public:
         int32_t noteLength;
         intptr_t reserved;  // of the VstEvents block
         int32_t blockFrames;  // the coming block's length told before the event
+        int32_t block;        // which processEvents call brought it (counted from 1)
+        bool offline;         // the effect's offline mode as the event came
         int32_t sysexSize;
         uint8_t sysex[8];
     };
@@ -68,6 +70,7 @@ public:
     std::atomic<bool> nullChannelSeen{false};
     int32_t lastFrames = 0;
     int32_t comingFrames = 0;
+    int32_t eventBlocks = 0;  // processEvents calls
     std::vector<ChannelName> channelNamesGiven;
     float lastOutput[2] = {};
 

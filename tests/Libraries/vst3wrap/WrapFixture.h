@@ -10,6 +10,7 @@
 
 #include "Libraries/vst3wrap/VST3Wrap.h"
 #include "tests/Libraries/vst3wrap/TestEffect.h"
+#include "tests/support/ProcessCall.h"
 #include "tools/orvix-host/HostObjects.h"
 
 using namespace vst3;
@@ -54,21 +55,9 @@ protected:
             inPtr[c] = inBuf[c].data();
             outPtr[c] = outBuf[c].data();
         }
-        AudioBusBuffers inBus{}, outBus{};
-        inBus.numChannels = outBus.numChannels = channels;
-        inBus.channelBuffers32 = inPtr;
-        outBus.channelBuffers32 = outPtr;
-        ProcessData data{};
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = frames;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &inBus;
-        data.outputs = &outBus;
-        data.inputEvents = in;
-        data.outputEvents = out;
-        data.inputParameterChanges = changes;
-        data.processContext = context;
-        return wrap->process(data);
+        return processCall(*wrap, inPtr, outPtr, frames,
+                           {.in = in, .out = out, .changes = changes, .context = context, .channels = channels,
+                            .mode = processMode});
     }
 
     static Event noteOn(int16 pitch, float velocity, float tuning, int32 offset = 0)
@@ -83,6 +72,7 @@ protected:
     host::HostApplication hostApp;
     host::ComponentHandler handler;
     VST3Wrap* wrap = nullptr;
+    int32 processMode = kRealtime;  // of the calls run makes
     std::vector<float> inBuf[2], outBuf[2];
     float* inPtr[2] = {};
     float* outPtr[2] = {};

@@ -7,6 +7,7 @@
 #include "tests/master/engine/PlugTestSupport.h"
 
 #include "Libraries/vst3wrap/VST3Wrap.h"
+#include "tests/support/ProcessCall.h"
 #include "tools/orvix-host/HostObjects.h"
 
 #include <atomic>
@@ -52,19 +53,7 @@ protected:
         host::EventList out;
         float* inPtr[2] = {silence[0].data(), silence[1].data()};
         float* outPtr[2] = {output[0].data(), output[1].data()};
-        AudioBusBuffers inBus{}, outBus{};
-        inBus.numChannels = outBus.numChannels = 2;
-        inBus.channelBuffers32 = inPtr;
-        outBus.channelBuffers32 = outPtr;
-        ProcessData data{};
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = kFrames;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &inBus;
-        data.outputs = &outBus;
-        data.inputEvents = &in;
-        data.outputEvents = &out;
-        wrap->process(data);
+        processCall(*wrap, inPtr, outPtr, kFrames, {.in = &in, .out = &out});
     }
 
     ScopedOrvixTable noLibrary{OrvixFunctions{}};
