@@ -66,11 +66,16 @@ cJSON* Plug::createStateJSON(bool isPreset)
     cJSON* tree = PlugBaseEDL::createStateJSON(isPreset);
     if (!tree) return nullptr;
     cJSON* list = cJSON_AddArrayToObject(tree, "scaleList");
-    for (int i = 0; i < scales.size(); ++i) {
-        ScaleHandle* handle = scales.at(i);
-        if (!handle || !handle->get()) continue;
-        std::lock_guard<Scale> lock(*handle->get());
-        cJSON_AddItemToArray(list, handle->get()->toJSON());
+    {
+        // The list as it stands between two changes: a move or removal on
+        // the worker waits for the save rather than reorder it half-way.
+        const auto unchanged = scales.holdChanges();
+        for (int i = 0; i < scales.size(); ++i) {
+            ScaleHandle* handle = scales.at(i);
+            if (!handle || !handle->get()) continue;
+            std::lock_guard<Scale> lock(*handle->get());
+            cJSON_AddItemToArray(list, handle->get()->toJSON());
+        }
     }
     {
         std::lock_guard<std::mutex> lock(macros.mutex);
@@ -242,9 +247,10 @@ void Plug::loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded)
 {
     if (!loaded.empty()) {
         listBeingReplaced.store(true);
-        // Surplus handles wait in the retired queue: the editor may hold them.
-        while (scales.size() > 0) retire(scales.take(scales.size() - 1));
-        for (auto& handle : loaded) scales.insert(scales.size(), handle);
+        // Replaced whole, so a save beside the load writes one list or the
+        // other. The old handles wait in the retired queue: the editor may
+        // hold them.
+        for (ScaleHandlePtr& replaced : scales.replaceAll(loaded)) retire(std::move(replaced));
         listBeingReplaced.store(false);
     }
     // The active and morph scale are the Scale and Morph Scale parameters the

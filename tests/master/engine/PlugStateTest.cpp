@@ -11,8 +11,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <latch>
 #include <semaphore>
+#include <set>
 #include <thread>
 
 using namespace rareri;
@@ -301,6 +304,47 @@ TEST_F(PlugState, ReplacedScalesAreRetiredNotFreed)
     EXPECT_GE(target->retiredScales.size(), before + 3);
     std::lock_guard<Scale> lock(*surplus);  // still there to be read
     EXPECT_EQ(surplus->definition.name, "Z");
+}
+
+// A host save beside the worker's moves and removals writes the list as it
+// stood between two of them: every saved state loads, naming each scale once.
+TEST_F(PlugState, ASaveBesideListEditsWritesOneWholeList)
+{
+    const std::set<std::string> names = {"A", "B", "C", "D", "E", "F"};
+    auto plug = makePlugWithScales({"A", "B", "C", "D", "E", "F"});
+    std::latch started(2);
+    std::atomic<bool> saving{true};
+    std::thread editor([&] {
+        started.arrive_and_wait();
+        for (int k = 0; saving.load(); ++k) {
+            if (k % 3 == 0) {
+                auto move = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kMove);
+                move->indices = {5, 0, 1, 2, 3, 4};
+                post(*plug, std::move(move));
+            } else if (k % 3 == 1) {
+                auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+                remove->indices = {k % 6};
+                post(*plug, std::move(remove));
+            } else {
+                post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+            }
+        }
+    });
+    started.arrive_and_wait();
+    std::vector<std::string> saved;
+    for (int i = 0; i < 30; ++i) saved.push_back(stateText(*plug));
+    saving = false;
+    editor.join();
+    auto target = makePlugWithScales({"X"});
+    for (const std::string& text : saved) {
+        ASSERT_TRUE(load(*target, text));
+        waitForWorker(*target);
+        std::set<std::string> seen;
+        for (int i = 0; i < target->scaleCount(); ++i) seen.insert(scaleName(*target, i));
+        EXPECT_EQ(seen.size(), static_cast<size_t>(target->scaleCount()));
+        EXPECT_GE(target->scaleCount(), 5);
+        EXPECT_TRUE(std::includes(names.begin(), names.end(), seen.begin(), seen.end()));
+    }
 }
 
 TEST_F(PlugState, LoadsFromTwoThreadsBothFinish)
