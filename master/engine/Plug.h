@@ -117,16 +117,26 @@ struct MacroClasses {
 struct StateLoadSignal {
     std::mutex mutex;
     std::condition_variable signal;
-    bool loadActive = false;      // the worker is parked for a load
-    uint64_t discardedPosts = 0;  // load records freed before they were applied
+    bool loadActive = false;  // the worker is parked for a load
 };
 
-// Kind 53 as the master posts it: counts itself as discarded when freed
+// One post of the hand-over, shared by the loader and its record: the record
+// may outlive a loader that left because the worker stopped. Both flags are
+// read and written under StateLoadSignal::mutex.
+struct StateLoadTicket {
+    bool done = false;     // the worker parked for this load
+    bool dropped = false;  // the record was freed without being applied
+};
+
+// Kind 53 as the master posts it: marks its ticket dropped when freed
 // without having been applied (the queue could not take it).
 class StateLoadEntry : public LoadFromJSONEDLEntry {
 public:
-    StateLoadEntry(bool* done, StateLoadSignal* handshake) : LoadFromJSONEDLEntry(done), handshake(handshake) {}
+    StateLoadEntry(const std::shared_ptr<StateLoadTicket>& shared, StateLoadSignal* handshake)
+        : LoadFromJSONEDLEntry(&shared->done), ticket(shared), handshake(handshake)
+    {}
     ~StateLoadEntry() override;
+    std::shared_ptr<StateLoadTicket> ticket;
     StateLoadSignal* handshake;
     bool applied = false;
 };

@@ -138,21 +138,20 @@ cJSON* Plug::handOverStateLoad(const char* text, size_t length, bool isPreset, s
         if (!isWorkerThread()) waitWhileApplying();
         return parseDirectly(text, length, isPreset, loaded);
     }
-    bool done = false;
-    uint64_t discardedBefore = 0;
-    {
-        std::lock_guard<std::mutex> lock(stateLoad.mutex);
-        discardedBefore = stateLoad.discardedPosts;
-    }
-    postEntry(std::make_unique<StateLoadEntry>(&done, &stateLoad));
+    // A record the queue could not take is posted again: the load waits for
+    // the worker to park and never runs beside it.
     bool parked = false;
-    {
+    while (!parked && isRunning()) {
+        const auto ticket = std::make_shared<StateLoadTicket>();
+        postEntry(std::make_unique<StateLoadEntry>(ticket, &stateLoad));
         std::unique_lock<std::mutex> lock(stateLoad.mutex);
-        // Ends when the worker parked, the post was dropped, or the worker stops.
-        while (!done && stateLoad.discardedPosts == discardedBefore && isRunning())
+        // Ends when the worker parked, the record was dropped, or the worker stops.
+        while (!ticket->done && !ticket->dropped && isRunning())
             stateLoad.signal.wait_for(lock, std::chrono::milliseconds(10));
-        parked = done;
+        parked = ticket->done;
     }
+    // A stopped worker applies nothing more once its last record has ended.
+    if (!parked) waitWhileApplying();
     cJSON* tree = parseDirectly(text, length, isPreset, loaded);
     if (parked) {
         {

@@ -265,6 +265,60 @@ TEST_F(PlugState, AHeldLoadWaitsForTheRecordBeingApplied)
     EXPECT_EQ(target->scaleCount(), 2);
 }
 
+// An engine whose queue refuses the first hand-over of a load, as a full
+// queue would; it counts the hand-overs posted.
+class LoadRefusingPlug : public Plug {
+public:
+    using Plug::Plug;
+    void postEntry(EDLEntryPtr&& entry) override
+    {
+        if (dynamic_cast<StateLoadEntry*>(entry.get())) {
+            handOvers.release();
+            if (refusals.exchange(0) > 0) {
+                entry.reset();
+                return;
+            }
+        }
+        Plug::postEntry(std::move(entry));
+    }
+    std::atomic<int> refusals{0};
+    std::counting_semaphore<8> handOvers{0};
+};
+
+// A load whose hand-over the queue refused does not run beside the record
+// the worker is applying: it hands over again and waits for the worker.
+TEST_F(PlugState, ALoadWhoseHandOverWasRefusedWaitsForTheWorker)
+{
+    auto source = makePlugWithScales({"A", "B"});
+    const std::string text = stateText(*source);
+    auto target = std::make_unique<LoadRefusingPlug>(blockedReplay);
+    waitForWorker(*target);
+    target->beginEdit(4);
+    target->setParameter(4, 0.0f);
+    target->endEdit(4);
+    waitForWorker(*target);
+    replayRunning = false;
+    heldLoadDone = false;
+    target->postEntry(std::make_unique<EDLEntry>(kEDLUndo, false));
+    replayStarted.acquire();
+    target->refusals = 1;
+    bool loaded = false;
+    std::thread loader([&] {
+        loaded = load(*target, text);
+        heldLoadDone = true;
+        target->handOvers.release();
+    });
+    // The refused hand-over, then a second one or the end of the load.
+    target->handOvers.acquire();
+    target->handOvers.acquire();
+    replayMayEnd.release();
+    loader.join();
+    waitForWorker(*target);
+    EXPECT_TRUE(loaded);
+    EXPECT_FALSE(loadEndedDuringReplay.load());
+    EXPECT_EQ(target->scaleCount(), 2);
+}
+
 // Records queued before a load run before it; the load runs while the worker
 // is parked, and records posted meanwhile run after it.
 TEST_F(PlugState, LoadWaitsForQueuedEditsAndParksTheWorker)
