@@ -360,6 +360,8 @@ public:
     void processAudioDouble(double** inputs, double** outputs, int32_t frames, double accumulate) override;
 
     // ---- State ----
+    // The engine's state, then the editor's keys: a project and a preset
+    // alike bring the editor back as it was.
     cJSON* createStateJSON(bool isPreset) override;
     // Parks the edit worker for the load (kind 53), or loads directly when
     // the worker cannot take the hand-over.
@@ -369,8 +371,8 @@ public:
 
     // ---- Edit records ----
     void applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse) override;
-    // The state as a preset saves it: a gesture's group that ends on the
-    // same state leaves no undo step.
+    // The engine's state as a preset saves it, without the editor's keys: a
+    // gesture's group that ends on the same state leaves no undo step.
     std::optional<std::string> editGroupState() override;
     EDLEntryPtr& peekNextEntry() override { return PlugBaseEDL::peekNextEntry(); }
 
@@ -781,6 +783,8 @@ private:
     // Loads the checked state: on the worker's hand-over, or at once when
     // the worker cannot take it.
     cJSON* handOverStateLoad(const char* text, size_t length, bool isPreset, std::vector<ScaleHandlePtr>& loaded);
+    // The framework's tree and the master's keys; null without a tree.
+    cJSON* engineStateJSON(bool isPreset);
     // Installs the scales read before (an empty set keeps the list) with the
     // rest of the tree.
     void loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded);

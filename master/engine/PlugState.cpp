@@ -63,6 +63,13 @@ int intItem(const cJSON* tree, const char* key, int fallback)
 
 cJSON* Plug::createStateJSON(bool isPreset)
 {
+    cJSON* tree = engineStateJSON(isPreset);
+    if (tree && editorLink) editorLink->writeEditorState(tree);
+    return tree;
+}
+
+cJSON* Plug::engineStateJSON(bool isPreset)
+{
     cJSON* tree = PlugBaseEDL::createStateJSON(isPreset);
     if (!tree) return nullptr;
     cJSON* list = cJSON_AddArrayToObject(tree, "scaleList");
@@ -87,13 +94,12 @@ cJSON* Plug::createStateJSON(bool isPreset)
     for (int s = 0; s < 2; ++s) cJSON_AddNumberToObject(tree, kMidiKeys[s][2], selection[s].stepWord);
     cJSON_AddNumberToObject(tree, "refScaleIndex", referenceIndex.load());
     cJSON_AddNumberToObject(tree, "versionNumber", kRareriVersion);
-    if (!isPreset && editorLink) editorLink->writeEditorState(tree);
     return tree;
 }
 
 std::optional<std::string> Plug::editGroupState()
 {
-    cJSON* tree = createStateJSON(true);
+    cJSON* tree = engineStateJSON(true);
     if (!tree) return std::nullopt;
     std::string text = printJSON(tree, false);
     cJSON_Delete(tree);
@@ -116,7 +122,7 @@ cJSON* Plug::parseStateJSON(const char* text, size_t length, bool isPreset)
     std::vector<std::string> repairs;
     if (!readStateScales(text, length, loaded, repairs)) return nullptr;
     cJSON* tree = handOverStateLoad(text, length, isPreset, loaded);
-    if (tree && !isPreset && editorLink) editorLink->readEditorState(tree);
+    if (tree && editorLink) editorLink->readEditorState(tree);
     if (tree)
         for (const std::string& repair : repairs) {
             writeDebugLog("State: %s", repair.c_str());
