@@ -39,7 +39,7 @@ public:
     virtual void showTagValue(int tag, float value) = 0;
     // Each record taken from the editor-bound queue, before it is freed.
     virtual void engineRecordTaken(const EDLEntry& /*entry*/) {}
-    // The editor's part of the effect's saved state (not of presets), on
+    // The editor's part of the effect's saved state and of its presets, on
     // the thread that saves or loads it; a viewless editor keeps none.
     virtual void writeEditorState(cJSON* /*tree*/) {}
     virtual void readEditorState(cJSON* /*tree*/) {}

@@ -50,7 +50,7 @@ StateLoadEntry::~StateLoadEntry()
     if (applied || !handshake) return;
     {
         std::lock_guard<std::mutex> lock(handshake->mutex);
-        ++handshake->discardedPosts;
+        ticket->dropped = true;
     }
     handshake->signal.notify_all();
 }

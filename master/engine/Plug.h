@@ -117,16 +117,26 @@ struct MacroClasses {
 struct StateLoadSignal {
     std::mutex mutex;
     std::condition_variable signal;
-    bool loadActive = false;      // the worker is parked for a load
-    uint64_t discardedPosts = 0;  // load records freed before they were applied
+    bool loadActive = false;  // the worker is parked for a load
 };
 
-// Kind 53 as the master posts it: counts itself as discarded when freed
+// One post of the hand-over, shared by the loader and its record: the record
+// may outlive a loader that left because the worker stopped. Both flags are
+// read and written under StateLoadSignal::mutex.
+struct StateLoadTicket {
+    bool done = false;     // the worker parked for this load
+    bool dropped = false;  // the record was freed without being applied
+};
+
+// Kind 53 as the master posts it: marks its ticket dropped when freed
 // without having been applied (the queue could not take it).
 class StateLoadEntry : public LoadFromJSONEDLEntry {
 public:
-    StateLoadEntry(bool* done, StateLoadSignal* handshake) : LoadFromJSONEDLEntry(done), handshake(handshake) {}
+    StateLoadEntry(const std::shared_ptr<StateLoadTicket>& shared, StateLoadSignal* handshake)
+        : LoadFromJSONEDLEntry(&shared->done), ticket(shared), handshake(handshake)
+    {}
     ~StateLoadEntry() override;
+    std::shared_ptr<StateLoadTicket> ticket;
     StateLoadSignal* handshake;
     bool applied = false;
 };
@@ -350,6 +360,8 @@ public:
     void processAudioDouble(double** inputs, double** outputs, int32_t frames, double accumulate) override;
 
     // ---- State ----
+    // The engine's state, then the editor's keys: a project and a preset
+    // alike bring the editor back as it was.
     cJSON* createStateJSON(bool isPreset) override;
     // Parks the edit worker for the load (kind 53), or loads directly when
     // the worker cannot take the hand-over.
@@ -359,8 +371,8 @@ public:
 
     // ---- Edit records ----
     void applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse) override;
-    // The state as a preset saves it: a gesture's group that ends on the
-    // same state leaves no undo step.
+    // The engine's state as a preset saves it, without the editor's keys: a
+    // gesture's group that ends on the same state leaves no undo step.
     std::optional<std::string> editGroupState() override;
     EDLEntryPtr& peekNextEntry() override { return PlugBaseEDL::peekNextEntry(); }
 
@@ -771,6 +783,8 @@ private:
     // Loads the checked state: on the worker's hand-over, or at once when
     // the worker cannot take it.
     cJSON* handOverStateLoad(const char* text, size_t length, bool isPreset, std::vector<ScaleHandlePtr>& loaded);
+    // The framework's tree and the master's keys; null without a tree.
+    cJSON* engineStateJSON(bool isPreset);
     // Installs the scales read before (an empty set keeps the list) with the
     // rest of the tree.
     void loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded);

@@ -6,6 +6,12 @@ namespace rareri {
 
 bool PlugScaleList::insert(int position, ScaleHandlePtr& handle)
 {
+    std::lock_guard<std::mutex> lock(changeMutex);
+    return insertLocked(position, handle);
+}
+
+bool PlugScaleList::insertLocked(int position, ScaleHandlePtr& handle)
+{
     const int n = size();
     if (!handle || position < 0 || position > n || n >= kCapacity) return false;
     for (int i = n; i > position; --i)
@@ -16,6 +22,12 @@ bool PlugScaleList::insert(int position, ScaleHandlePtr& handle)
 }
 
 ScaleHandlePtr PlugScaleList::take(int i)
+{
+    std::lock_guard<std::mutex> lock(changeMutex);
+    return takeLocked(i);
+}
+
+ScaleHandlePtr PlugScaleList::takeLocked(int i)
 {
     const int n = size();
     if (i < 0 || i >= n) return nullptr;
@@ -29,6 +41,7 @@ ScaleHandlePtr PlugScaleList::take(int i)
 
 ScaleHandlePtr PlugScaleList::exchange(int i, ScaleHandlePtr handle)
 {
+    std::lock_guard<std::mutex> lock(changeMutex);
     if (i < 0 || i >= size()) return handle;
     ScaleHandlePtr old(slots[static_cast<size_t>(i)].exchange(handle.release(), std::memory_order_acq_rel));
     // The row of that index now shows another scale's changed mark.
@@ -38,15 +51,26 @@ ScaleHandlePtr PlugScaleList::exchange(int i, ScaleHandlePtr handle)
 
 void PlugScaleList::permute(const std::vector<int32_t>& order)
 {
+    std::lock_guard<std::mutex> lock(changeMutex);
     std::vector<ScaleHandle*> old;
     for (int i = 0; i < size(); ++i) old.push_back(slots[static_cast<size_t>(i)].load());
     for (size_t i = 0; i < order.size() && i < old.size(); ++i)
         slots[i].store(old[static_cast<size_t>(order[i])], std::memory_order_release);
 }
 
+std::vector<ScaleHandlePtr> PlugScaleList::replaceAll(std::vector<ScaleHandlePtr>& handles)
+{
+    std::lock_guard<std::mutex> lock(changeMutex);
+    std::vector<ScaleHandlePtr> replaced;
+    while (size() > 0) replaced.push_back(takeLocked(size() - 1));
+    for (ScaleHandlePtr& handle : handles) insertLocked(size(), handle);
+    return replaced;
+}
+
 void PlugScaleList::clear()
 {
-    while (size() > 0) take(size() - 1);
+    std::lock_guard<std::mutex> lock(changeMutex);
+    while (size() > 0) takeLocked(size() - 1);
 }
 
 }  // namespace rareri

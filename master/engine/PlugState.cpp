@@ -63,14 +63,26 @@ int intItem(const cJSON* tree, const char* key, int fallback)
 
 cJSON* Plug::createStateJSON(bool isPreset)
 {
+    cJSON* tree = engineStateJSON(isPreset);
+    if (tree && editorLink) editorLink->writeEditorState(tree);
+    return tree;
+}
+
+cJSON* Plug::engineStateJSON(bool isPreset)
+{
     cJSON* tree = PlugBaseEDL::createStateJSON(isPreset);
     if (!tree) return nullptr;
     cJSON* list = cJSON_AddArrayToObject(tree, "scaleList");
-    for (int i = 0; i < scales.size(); ++i) {
-        ScaleHandle* handle = scales.at(i);
-        if (!handle || !handle->get()) continue;
-        std::lock_guard<Scale> lock(*handle->get());
-        cJSON_AddItemToArray(list, handle->get()->toJSON());
+    {
+        // The list as it stands between two changes: a move or removal on
+        // the worker waits for the save rather than reorder it half-way.
+        const auto unchanged = scales.holdChanges();
+        for (int i = 0; i < scales.size(); ++i) {
+            ScaleHandle* handle = scales.at(i);
+            if (!handle || !handle->get()) continue;
+            std::lock_guard<Scale> lock(*handle->get());
+            cJSON_AddItemToArray(list, handle->get()->toJSON());
+        }
     }
     {
         std::lock_guard<std::mutex> lock(macros.mutex);
@@ -82,13 +94,12 @@ cJSON* Plug::createStateJSON(bool isPreset)
     for (int s = 0; s < 2; ++s) cJSON_AddNumberToObject(tree, kMidiKeys[s][2], selection[s].stepWord);
     cJSON_AddNumberToObject(tree, "refScaleIndex", referenceIndex.load());
     cJSON_AddNumberToObject(tree, "versionNumber", kRareriVersion);
-    if (!isPreset && editorLink) editorLink->writeEditorState(tree);
     return tree;
 }
 
 std::optional<std::string> Plug::editGroupState()
 {
-    cJSON* tree = createStateJSON(true);
+    cJSON* tree = engineStateJSON(true);
     if (!tree) return std::nullopt;
     std::string text = printJSON(tree, false);
     cJSON_Delete(tree);
@@ -111,7 +122,7 @@ cJSON* Plug::parseStateJSON(const char* text, size_t length, bool isPreset)
     std::vector<std::string> repairs;
     if (!readStateScales(text, length, loaded, repairs)) return nullptr;
     cJSON* tree = handOverStateLoad(text, length, isPreset, loaded);
-    if (tree && !isPreset && editorLink) editorLink->readEditorState(tree);
+    if (tree && editorLink) editorLink->readEditorState(tree);
     if (tree)
         for (const std::string& repair : repairs) {
             writeDebugLog("State: %s", repair.c_str());
@@ -133,21 +144,20 @@ cJSON* Plug::handOverStateLoad(const char* text, size_t length, bool isPreset, s
         if (!isWorkerThread()) waitWhileApplying();
         return parseDirectly(text, length, isPreset, loaded);
     }
-    bool done = false;
-    uint64_t discardedBefore = 0;
-    {
-        std::lock_guard<std::mutex> lock(stateLoad.mutex);
-        discardedBefore = stateLoad.discardedPosts;
-    }
-    postEntry(std::make_unique<StateLoadEntry>(&done, &stateLoad));
+    // A record the queue could not take is posted again: the load waits for
+    // the worker to park and never runs beside it.
     bool parked = false;
-    {
+    while (!parked && isRunning()) {
+        const auto ticket = std::make_shared<StateLoadTicket>();
+        postEntry(std::make_unique<StateLoadEntry>(ticket, &stateLoad));
         std::unique_lock<std::mutex> lock(stateLoad.mutex);
-        // Ends when the worker parked, the post was dropped, or the worker stops.
-        while (!done && stateLoad.discardedPosts == discardedBefore && isRunning())
+        // Ends when the worker parked, the record was dropped, or the worker stops.
+        while (!ticket->done && !ticket->dropped && isRunning())
             stateLoad.signal.wait_for(lock, std::chrono::milliseconds(10));
-        parked = done;
+        parked = ticket->done;
     }
+    // A stopped worker applies nothing more once its last record has ended.
+    if (!parked) waitWhileApplying();
     cJSON* tree = parseDirectly(text, length, isPreset, loaded);
     if (parked) {
         {
@@ -242,9 +252,10 @@ void Plug::loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded)
 {
     if (!loaded.empty()) {
         listBeingReplaced.store(true);
-        // Surplus handles wait in the retired queue: the editor may hold them.
-        while (scales.size() > 0) retire(scales.take(scales.size() - 1));
-        for (auto& handle : loaded) scales.insert(scales.size(), handle);
+        // Replaced whole, so a save beside the load writes one list or the
+        // other. The old handles wait in the retired queue: the editor may
+        // hold them.
+        for (ScaleHandlePtr& replaced : scales.replaceAll(loaded)) retire(std::move(replaced));
         listBeingReplaced.store(false);
     }
     // The active and morph scale are the Scale and Morph Scale parameters the

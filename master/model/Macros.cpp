@@ -230,24 +230,31 @@ bool Macros::validateJSON(const cJSON* node, std::string* error)
 bool Macros::fromJSON(const cJSON* node, bool skipAdjusters, int scaleCount, int stepCount, std::string* error)
 {
     if (node && !validateJSON(node, error)) return false;
-    clear(true);
-    if (!node) return true;
-    std::lock_guard<std::mutex> lock(mutex);
+    if (!node) {
+        clear(true);
+        return true;
+    }
     const cJSON* versionItem = cJSON_GetObjectItem(node, "versionNumber");
     int version = owner ? owner->getVendorVersion() : kMacroListVersion;
     if (versionItem) {
         const double v = versionItem->valuedouble;
         version = v > -2147483648.0 && v < 2147483648.0 ? static_cast<int>(v) : 0;
     }
+    // Built aside and swapped in under one hold of the mutex: a reader sees
+    // the old list or the new one, never an empty one between them.
+    std::vector<std::unique_ptr<Macro>> loaded;
     const cJSON* element = nullptr;
     cJSON_ArrayForEach(element, cJSON_GetObjectItem(node, "macros"))
     {
         const cJSON* type = cJSON_GetObjectItem(element, "type");
         if (skipAdjusters && cJSON_IsNumber(type) && static_cast<int>(type->valuedouble) == kMacroTypePriorityAdjuster)
             continue;
-        macros.push_back(std::make_unique<Macro>(element, scaleCount, stepCount, version));
+        loaded.push_back(std::make_unique<Macro>(element, scaleCount, stepCount, version));
     }
     const cJSON* parallelItem = cJSON_GetObjectItem(node, "parallel");
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto& macro : macros) park(std::move(macro));
+    macros = std::move(loaded);
     parallel = parallelItem != nullptr && !cJSON_IsFalse(parallelItem);
     recountTypes();
     return true;

@@ -11,8 +11,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <latch>
 #include <semaphore>
+#include <set>
 #include <thread>
 
 using namespace rareri;
@@ -262,6 +265,60 @@ TEST_F(PlugState, AHeldLoadWaitsForTheRecordBeingApplied)
     EXPECT_EQ(target->scaleCount(), 2);
 }
 
+// An engine whose queue refuses the first hand-over of a load, as a full
+// queue would; it counts the hand-overs posted.
+class LoadRefusingPlug : public Plug {
+public:
+    using Plug::Plug;
+    void postEntry(EDLEntryPtr&& entry) override
+    {
+        if (dynamic_cast<StateLoadEntry*>(entry.get())) {
+            handOvers.release();
+            if (refusals.exchange(0) > 0) {
+                entry.reset();
+                return;
+            }
+        }
+        Plug::postEntry(std::move(entry));
+    }
+    std::atomic<int> refusals{0};
+    std::counting_semaphore<8> handOvers{0};
+};
+
+// A load whose hand-over the queue refused does not run beside the record
+// the worker is applying: it hands over again and waits for the worker.
+TEST_F(PlugState, ALoadWhoseHandOverWasRefusedWaitsForTheWorker)
+{
+    auto source = makePlugWithScales({"A", "B"});
+    const std::string text = stateText(*source);
+    auto target = std::make_unique<LoadRefusingPlug>(blockedReplay);
+    waitForWorker(*target);
+    target->beginEdit(4);
+    target->setParameter(4, 0.0f);
+    target->endEdit(4);
+    waitForWorker(*target);
+    replayRunning = false;
+    heldLoadDone = false;
+    target->postEntry(std::make_unique<EDLEntry>(kEDLUndo, false));
+    replayStarted.acquire();
+    target->refusals = 1;
+    bool loaded = false;
+    std::thread loader([&] {
+        loaded = load(*target, text);
+        heldLoadDone = true;
+        target->handOvers.release();
+    });
+    // The refused hand-over, then a second one or the end of the load.
+    target->handOvers.acquire();
+    target->handOvers.acquire();
+    replayMayEnd.release();
+    loader.join();
+    waitForWorker(*target);
+    EXPECT_TRUE(loaded);
+    EXPECT_FALSE(loadEndedDuringReplay.load());
+    EXPECT_EQ(target->scaleCount(), 2);
+}
+
 // Records queued before a load run before it; the load runs while the worker
 // is parked, and records posted meanwhile run after it.
 TEST_F(PlugState, LoadWaitsForQueuedEditsAndParksTheWorker)
@@ -301,6 +358,47 @@ TEST_F(PlugState, ReplacedScalesAreRetiredNotFreed)
     EXPECT_GE(target->retiredScales.size(), before + 3);
     std::lock_guard<Scale> lock(*surplus);  // still there to be read
     EXPECT_EQ(surplus->definition.name, "Z");
+}
+
+// A host save beside the worker's moves and removals writes the list as it
+// stood between two of them: every saved state loads, naming each scale once.
+TEST_F(PlugState, ASaveBesideListEditsWritesOneWholeList)
+{
+    const std::set<std::string> names = {"A", "B", "C", "D", "E", "F"};
+    auto plug = makePlugWithScales({"A", "B", "C", "D", "E", "F"});
+    std::latch started(2);
+    std::atomic<bool> saving{true};
+    std::thread editor([&] {
+        started.arrive_and_wait();
+        for (int k = 0; saving.load(); ++k) {
+            if (k % 3 == 0) {
+                auto move = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kMove);
+                move->indices = {5, 0, 1, 2, 3, 4};
+                post(*plug, std::move(move));
+            } else if (k % 3 == 1) {
+                auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+                remove->indices = {k % 6};
+                post(*plug, std::move(remove));
+            } else {
+                post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+            }
+        }
+    });
+    started.arrive_and_wait();
+    std::vector<std::string> saved;
+    for (int i = 0; i < 30; ++i) saved.push_back(stateText(*plug));
+    saving = false;
+    editor.join();
+    auto target = makePlugWithScales({"X"});
+    for (const std::string& text : saved) {
+        ASSERT_TRUE(load(*target, text));
+        waitForWorker(*target);
+        std::set<std::string> seen;
+        for (int i = 0; i < target->scaleCount(); ++i) seen.insert(scaleName(*target, i));
+        EXPECT_EQ(seen.size(), static_cast<size_t>(target->scaleCount()));
+        EXPECT_GE(target->scaleCount(), 5);
+        EXPECT_TRUE(std::includes(names.begin(), names.end(), seen.begin(), seen.end()));
+    }
 }
 
 TEST_F(PlugState, LoadsFromTwoThreadsBothFinish)

@@ -1,12 +1,16 @@
 // Macros shared between threads: the parameter thread's triggers against the
 // edit worker's evaluation, list edits against the editor's lookups, and the
-// worker's snap tables against the editor's copies of whole macros, and the
-// list edits against copies of the whole scale.
+// worker's snap tables against the editor's copies of whole macros, the
+// list edits against copies of the whole scale, and a state load's list
+// against its readers.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <latch>
 #include <thread>
+
+#include <cJSON.h>
 
 #include "master/model/Macros.h"
 #include "master/model/Scale.h"
@@ -140,6 +144,37 @@ TEST(MacroThreads, ListEditsWhileAReaderCopiesTheScale)
         EXPECT_LE(copy.macros.count(), 1);
     } while (!done);
     worker.join();
+}
+
+// A state load replaces the list while its readers (the editor's lookups,
+// the publication) take its mutex: they see the old list or the new one,
+// never none.
+TEST(MacroThreads, ALoadedListReplacesTheOldOneWhole)
+{
+    Macros list(nullptr, kGlobalMacroParamOffset);
+    list.insertNew(0, kMacroTypeBend);
+    list.insertNew(1, kMacroTypeSwitch);
+    cJSON* stored = list.toJSON();
+    std::latch started(2);
+    std::atomic<bool> done{false};
+    std::thread loader([&] {
+        started.arrive_and_wait();
+        for (int k = 0; k < 500; ++k) EXPECT_TRUE(list.fromJSON(stored, false, -1, -1));
+        done = true;
+    });
+    started.arrive_and_wait();
+    int emptySeen = 0;
+    while (!done) {
+        // Tried again and again rather than waited for: a waiting reader
+        // mostly wakes after the loader took the mutex back, and so would
+        // miss a gap between two of its holds.
+        std::unique_lock<std::mutex> lock(list.mutex, std::try_to_lock);
+        if (lock.owns_lock() && list.count() != 2) ++emptySeen;
+    }
+    loader.join();
+    cJSON_Delete(stored);
+    list.drainParkedMacros();
+    EXPECT_EQ(emptySeen, 0);
 }
 
 }  // namespace

@@ -240,6 +240,21 @@ TEST_F(ControlAreaTest, SettingsRoundTripThroughTheState)
     EXPECT_FALSE(cJSON_GetObjectItem(ed.uiPrefs, "NoSuchGroup")) << "nothing is added";
 }
 
+// A preset (a host's program chunk, a preset undo record) carries the
+// editor's settings as a saved project does, and loading it gives them back.
+TEST_F(ControlAreaTest, APresetCarriesTheEditorSettings)
+{
+    PlugEd& ed = editor();
+    ed.labelDisplay = 1;
+    void* data = nullptr;
+    const int32_t size = plug->getChunk(&data, true);
+    ASSERT_GT(size, 0);
+    std::vector<char> preset(static_cast<char*>(data), static_cast<char*>(data) + size);
+    ed.labelDisplay = 0;
+    ASSERT_GT(plug->setChunk(preset.data(), size, true), 0);
+    EXPECT_EQ(ed.labelDisplay, 1);
+}
+
 TEST_F(ControlAreaTest, TypedMacroSettingsOfTheSelectedMacro)
 {
     auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
