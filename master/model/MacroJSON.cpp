@@ -322,6 +322,7 @@ void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int versi
     if (cJSON_IsArray(mods)) {
         cJSON_ArrayForEach(element, mods)
         {
+            if (stepMods.size() >= kMaxMacroDestinations) break;  // a macro holds no more groups
             StepMod mod;
             mod.steps = readSteps(item(element, "steps"), stepCount);
             if (mod.steps.empty()) continue;

@@ -133,6 +133,13 @@ TEST(MacroJSON, ReadingRulesAndRepairs)
     EXPECT_EQ(kept.stepMods[0].amount.num, 9);
     EXPECT_EQ(kept.stepMods[0].amount.den, 8);
     EXPECT_TRUE(readMacro(R"({"stepMods":[{"steps":[40]}]})", -1, 12).stepMods.empty());
+    // A macro reads no more Bend groups than a scale has steps.
+    std::string groups = R"({"stepMods":[{"steps":[0]})";
+    for (size_t k = 1; k <= kMaxMacroDestinations; ++k)
+        groups += R"(,{"steps":[1],"amountNum":)" + std::to_string(k + 1) + "}";
+    const Macro full = readMacro((groups + "]}").c_str());
+    ASSERT_EQ(full.stepMods.size(), kMaxMacroDestinations);
+    EXPECT_EQ(full.stepMods.back().amount.num, double(kMaxMacroDestinations));
     // Negative step indices never name a step.
     EXPECT_TRUE(readMacro(R"({"stepMods":[{"steps":[-4]}],"randomMod":{"steps":[-1,3]}})").stepMods.empty());
     EXPECT_EQ(readMacro(R"({"randomMod":{"steps":[-1,3]}})").randomModSteps, std::vector<int32_t>{3});
@@ -142,8 +149,7 @@ TEST(MacroJSON, ReadingRulesAndRepairs)
                           R"({"index":128,"num":2},{"index":2.5,"num":2},{"index":"3","num":2},{"num":2},)"
                           R"({"index":5,"num":2},{"index":5,"num":3},{"index":6,"num":-2}]}]})");
     ASSERT_EQ(set.discreteStepMods.size(), 1u);
-    for (size_t k = 0; k < 128; ++k)
-        EXPECT_EQ(set.discreteStepMods[0].values[k].num, k == 5 ? 3.0 : -1.0) << k;
+    for (size_t k = 0; k < 128; ++k) EXPECT_EQ(set.discreteStepMods[0].values[k].num, k == 5 ? 3.0 : -1.0) << k;
 
     EXPECT_EQ(readMacro(R"({"type":6,"randomMode":3})", -1, -1, 104).randomMode, 1);
     EXPECT_EQ(readMacro(R"({"type":6,"randomMode":3})", -1, -1, 105).randomMode, 3);
