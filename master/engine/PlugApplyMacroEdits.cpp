@@ -237,6 +237,7 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
             const size_t count = discrete ? macro->discreteStepMods.size() : macro->stepMods.size();
             const size_t carried = discrete ? e.discreteRatioMods.size() : e.ratioMods.size();
             if (carried == 0 || e.stepModIndex < 0 || static_cast<size_t>(e.stepModIndex) > count) break;
+            if (count + carried > kMaxMacroDestinations) break;  // a macro holds no more
             auto undo = undoRecord(discrete ? E::kRemoveDiscreteRatioMod : E::kRemoveRatioMod);
             undo->value = static_cast<double>(carried);
             undo->stepModIndex = e.stepModIndex;

@@ -72,6 +72,9 @@ enum MacroParamId : int32_t {
 constexpr int kMacroTableSize = 2048;                       // random values and morph factors per macro
 constexpr int kSwitchValueCount = 128;                      // stored values of a Switch destination
 constexpr double kDefaultConvertError = 1.029302236643492;  // 50 cents
+// Bend groups, and Switch destinations, a macro holds at most: one for each
+// step a scale can have. It bounds what one macro adds to a stored state.
+constexpr size_t kMaxMacroDestinations = kMacroTableSize;
 
 // A Bend destination: the amount applied to the listed step indices.
 struct StepMod {

@@ -138,6 +138,60 @@ bool replaysTo(const RandomState& origin, const std::array<std::atomic<double>, 
     });
 }
 
+// A Switch destination keeps only the values that are set, each with its
+// index: a step holding a few of its 128 values costs a few lines, not 128
+// objects. The numbers are the same as in the full form, written alike.
+void addSetSwitchValues(cJSON* entry, const DiscreteStepMod& mod)
+{
+    cJSON* values = nullptr;
+    for (size_t k = 0; k < mod.values.size(); ++k) {
+        const Ratio& r = mod.values[k];
+        if (r.num == -1.0 && r.den == 1.0) continue;
+        if (!values) values = cJSON_AddArrayToObject(entry, "discreteSet");
+        cJSON* value = cJSON_CreateObject();
+        cJSON_AddNumberToObject(value, "index", static_cast<double>(k));
+        addRatio(value, "num", "den", r);
+        cJSON_AddItemToArray(values, value);
+    }
+}
+
+// One stored Switch value: −1 marks it unset; any other value must be a
+// positive interval, else it reads as unset.
+Ratio readSwitchValue(const cJSON* value)
+{
+    const Ratio r{readDouble(value, "num", 1.0), readDouble(value, "den", 1.0)};
+    const double v = r.num / r.den;
+    return (v == -1.0 || (std::isfinite(v) && v > 0.0)) ? r : Ratio{-1.0, 1.0};
+}
+
+// The values of a Switch destination: the set ones with their indices
+// ("discreteSet"), else the full form of earlier versions, the first up to
+// 128 elements of "discreteVals" in order. Values not named stay unset.
+void readSwitchValues(const cJSON* entry, DiscreteStepMod& mod)
+{
+    const cJSON* value = nullptr;
+    const cJSON* set = item(entry, "discreteSet");
+    if (cJSON_IsArray(set)) {
+        cJSON_ArrayForEach(value, set)
+        {
+            const cJSON* index = item(value, "index");
+            if (!cJSON_IsNumber(index)) continue;
+            const double k = index->valuedouble;
+            if (k != std::trunc(k) || k < 0.0 || k >= kSwitchValueCount) continue;
+            mod.values[static_cast<size_t>(k)] = readSwitchValue(value);
+        }
+        return;
+    }
+    const cJSON* values = item(entry, "discreteVals");
+    if (!cJSON_IsArray(values)) return;
+    size_t k = 0;
+    cJSON_ArrayForEach(value, values)
+    {
+        if (k >= mod.values.size()) break;
+        mod.values[k++] = readSwitchValue(value);
+    }
+}
+
 cJSON* primeSettingJSON(const PrimeSetting& s)
 {
     cJSON* object = cJSON_CreateObject();
@@ -173,12 +227,7 @@ cJSON* Macro::toJSON() const
         for (const DiscreteStepMod& mod : discreteStepMods) {
             cJSON* entry = cJSON_CreateObject();
             cJSON_AddNumberToObject(entry, "discreteStep", mod.step);
-            cJSON* values = cJSON_AddArrayToObject(entry, "discreteVals");
-            for (const Ratio& r : mod.values) {
-                cJSON* value = cJSON_CreateObject();
-                addRatio(value, "num", "den", r);
-                cJSON_AddItemToArray(values, value);
-            }
+            addSetSwitchValues(entry, mod);
             cJSON_AddItemToArray(array, entry);
         }
     }
@@ -273,6 +322,7 @@ void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int versi
     if (cJSON_IsArray(mods)) {
         cJSON_ArrayForEach(element, mods)
         {
+            if (stepMods.size() >= kMaxMacroDestinations) break;  // a macro holds no more groups
             StepMod mod;
             mod.steps = readSteps(item(element, "steps"), stepCount);
             if (mod.steps.empty()) continue;
@@ -296,19 +346,7 @@ void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int versi
             DiscreteStepMod& mod = discreteStepMods[slot->second];
             mod = DiscreteStepMod{};
             mod.step = step;
-            const cJSON* values = item(element, "discreteVals");
-            const cJSON* value = nullptr;
-            size_t k = 0;
-            if (cJSON_IsArray(values)) {
-                cJSON_ArrayForEach(value, values)
-                {
-                    if (k >= mod.values.size()) break;
-                    const Ratio r{readDouble(value, "num", 1.0), readDouble(value, "den", 1.0)};
-                    const double v = r.num / r.den;
-                    // −1 marks an unset value; any other value must be a positive interval.
-                    mod.values[k++] = (v == -1.0 || (std::isfinite(v) && v > 0.0)) ? r : Ratio{-1.0, 1.0};
-                }
-            }
+            readSwitchValues(element, mod);
         }
     }
     const cJSON* randomMod = item(node, "randomMod");

@@ -76,6 +76,38 @@ TEST_F(PlugMacroEdit, StepToggleAndModulationLists)
     EXPECT_EQ(macro().stepMods.size(), 3u);
 }
 
+// A macro holds at most one Bend group, or Switch destination, for each
+// step a scale can have: an insert that would pass that changes nothing.
+TEST_F(PlugMacroEdit, InsertsStopAtOneDestinationPerStep)
+{
+    for (const bool discrete : {false, true}) {
+        const auto insert = [this, discrete](size_t n) {
+            auto e = std::make_unique<MacroEDLEntry>(
+                discrete ? MacroEDLEntry::kInsertDiscreteRatioMod : MacroEDLEntry::kInsertRatioMod, -1, 0);
+            for (size_t i = 0; i < n; ++i) {
+                if (discrete)
+                    e->discreteRatioMods.push_back(std::make_unique<DiscreteStepMod>());
+                else
+                    e->ratioMods.push_back(std::make_unique<StepMod>(StepMod{Ratio{9, 8}, {1}}));
+            }
+            post(*plug, std::move(e));
+        };
+        const auto count = [this, discrete] {
+            return discrete ? macro().discreteStepMods.size() : macro().stepMods.size();
+        };
+        insert(kMaxMacroDestinations - 1);
+        ASSERT_EQ(count(), kMaxMacroDestinations - 1) << discrete;
+        const size_t steps = plug->undoHistory.size();
+        insert(2);
+        EXPECT_EQ(count(), kMaxMacroDestinations - 1) << discrete;
+        EXPECT_EQ(plug->undoHistory.size(), steps) << discrete;
+        insert(1);
+        EXPECT_EQ(count(), kMaxMacroDestinations) << discrete;
+        insert(1);
+        EXPECT_EQ(count(), kMaxMacroDestinations) << discrete;
+    }
+}
+
 // Steps dropped on a Randomise macro replace its random steps while the
 // editor copies the macro under the list's lock (run under the thread
 // sanitizer too); the last drop stands.

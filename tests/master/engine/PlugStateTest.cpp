@@ -551,9 +551,7 @@ TEST_F(PlugState, AClientStateIsRefused)
 // Every stored field of a global macro comes back from a state as it went in.
 TEST_F(PlugState, EveryMacroFieldRoundTripsThroughAState)
 {
-    std::string discrete = R"({"discreteStep":2,"discreteVals":[{"num":5,"den":4})";
-    for (int k = 1; k < kSwitchValueCount; ++k) discrete += R"(,{"num":-1})";
-    discrete += "]}";
+    const std::string discrete = R"({"discreteStep":2,"discreteSet":[{"index":0,"num":5,"den":4},{"index":9}]})";
     const std::string fields[] = {
         R"("bypass":true)",
         R"("type":4)",
@@ -724,6 +722,51 @@ TEST_F(PlugState, AStateFullOfRandomiseMacrosLoadsBackExactly)
                 ASSERT_EQ(back[l]->macros[m]->randomValues[k].load(), from[l]->macros[m]->randomValues[k].load())
                     << "list " << l << ", macro " << m << ", entry " << k;
     }
+}
+
+// A state of Switch macros whose destinations cover all 2048 steps, each
+// destination with a few of its 128 values set, loads back with every
+// destination as saved.
+TEST_F(PlugState, AStateOfSwitchMacrosOnEveryStepLoadsBackIdentical)
+{
+    constexpr int kSwitchMacros = 12;
+    auto source = makePlugWithScales({"A"});
+    source->setCompressionLevel(1);  // the form hosts get, read with its size limit
+    {
+        EDLHold hold(*source);
+        hold.waitForExclusive();
+        for (int m = 0; m < kSwitchMacros; ++m) {
+            source->macros.insertNew(m, kMacroTypeSwitch);
+            Macro& macro = *source->macros.macros.back();
+            for (int step = 0; step < kMacroTableSize; ++step) {
+                DiscreteStepMod& mod = macro.discreteStepMods.emplace_back();
+                mod.step = step;
+                mod.values[static_cast<size_t>((step + m) % kSwitchValueCount)] = Ratio{step + 2.0, step + 1.0};
+                if (step % 3 == 0) mod.values[127] = Ratio{1.0, 1.0};
+                if (step % 5 == 0) mod.values[64] = Ratio{1.75, 1.0};
+            }
+        }
+    }
+    const std::string text = stateText(*source);
+
+    auto target = makePlugWithScales({"X"});
+    ASSERT_TRUE(load(*target, text)) << text.size() << " bytes";
+    waitForWorker(*target);
+    ASSERT_EQ(target->macros.count(), kSwitchMacros);
+    for (size_t m = 0; m < kSwitchMacros; ++m) {
+        const auto& from = source->macros.macros[m]->discreteStepMods;
+        const auto& back = target->macros.macros[m]->discreteStepMods;
+        ASSERT_EQ(back.size(), from.size()) << m;
+        for (size_t e = 0; e < from.size(); ++e) {
+            ASSERT_EQ(back[e].step, from[e].step) << m << " " << e;
+            for (size_t k = 0; k < kSwitchValueCount; ++k)
+                ASSERT_TRUE(back[e].values[k].num == from[e].values[k].num &&
+                            back[e].values[k].den == from[e].values[k].den)
+                    << "macro " << m << ", step " << e << ", value " << k;
+        }
+    }
+    target->setCompressionLevel(1);
+    EXPECT_TRUE(stateText(*target) == text) << "saved again, the state is the same";
 }
 
 }  // namespace

@@ -83,29 +83,45 @@ TEST(MacroJSON, DefaultMacroWritesOnlyTheRandomSteps)
     EXPECT_EQ(compact(Macro(kMacroTypeBend).toJSON()), "{\"randomMod\":{\"steps\":[]}}");
 }
 
+// A Switch destination writes only its set values, each with its index,
+// and reads back all 128 as they were; the full form of earlier versions
+// (128 objects in order) reads to the same values.
 TEST(MacroJSON, SwitchValuesRoundTrip)
 {
     Macro m(kMacroTypeSwitch);
     DiscreteStepMod mod;
     mod.step = 3;
+    mod.values[0] = Ratio{1, 1};
     mod.values[10] = Ratio{3, 2};
+    mod.values[127] = Ratio{1.25, 1};
     m.discreteStepMods.push_back(mod);
+    m.discreteStepMods.push_back(DiscreteStepMod{});
+    m.discreteStepMods.back().step = 4;
     cJSON* tree = m.toJSON();
-    const cJSON* values =
-        cJSON_GetObjectItem(cJSON_GetArrayItem(cJSON_GetObjectItem(tree, "discreteStepMods"), 0), "discreteVals");
-    ASSERT_EQ(cJSON_GetArraySize(values), 128);
-    EXPECT_EQ(compact(cJSON_Duplicate(cJSON_GetArrayItem(values, 10), true)), "{\"num\":3,\"den\":2}");
-    EXPECT_EQ(compact(cJSON_Duplicate(cJSON_GetArrayItem(values, 0), true)), "{\"num\":-1}");
-    EXPECT_EQ(compact(cJSON_Duplicate(cJSON_GetArrayItem(values, 127), true)), "{\"num\":-1}");
+    EXPECT_EQ(compact(cJSON_Duplicate(cJSON_GetObjectItem(tree, "discreteStepMods"), true)),
+              R"([{"discreteStep":3,"discreteSet":[{"index":0},{"index":10,"num":3,"den":2},)"
+              R"({"index":127,"num":1.2500000000}]},{"discreteStep":4}])");
 
-    Macro back(tree, -1, -1, 109);
+    std::string full = R"({"type":1,"discreteStepMods":[{"discreteStep":3,"discreteVals":[)";
+    for (int k = 0; k < 128; ++k)
+        full += k == 0 ? "{}" : k == 10 ? R"(,{"num":3,"den":2})" : k == 127 ? R"(,{"num":1.25})" : R"(,{"num":-1})";
+    full += R"(]},{"discreteStep":4}]})";
+    const struct {
+        const char* name;
+        Macro back;
+    } forms[] = {{"written", Macro(tree, -1, -1, 109)}, {"full form", readMacro(full.c_str())}};
     cJSON_Delete(tree);
-    ASSERT_EQ(back.discreteStepMods.size(), 1u);
-    EXPECT_EQ(back.discreteStepMods[0].step, 3);
-    for (int k = 0; k < 128; ++k) {
-        const Ratio expected = k == 10 ? Ratio{3, 2} : Ratio{-1, 1};
-        EXPECT_EQ(back.discreteStepMods[0].values[k].num, expected.num) << k;
-        EXPECT_EQ(back.discreteStepMods[0].values[k].den, expected.den) << k;
+    for (const auto& form : forms) {
+        ASSERT_EQ(form.back.discreteStepMods.size(), 2u) << form.name;
+        for (size_t e = 0; e < 2; ++e) {
+            EXPECT_EQ(form.back.discreteStepMods[e].step, m.discreteStepMods[e].step) << form.name;
+            for (size_t k = 0; k < 128; ++k) {
+                EXPECT_EQ(form.back.discreteStepMods[e].values[k].num, m.discreteStepMods[e].values[k].num)
+                    << form.name << " " << e << " " << k;
+                EXPECT_EQ(form.back.discreteStepMods[e].values[k].den, m.discreteStepMods[e].values[k].den)
+                    << form.name << " " << e << " " << k;
+            }
+        }
     }
 }
 
@@ -117,9 +133,23 @@ TEST(MacroJSON, ReadingRulesAndRepairs)
     EXPECT_EQ(kept.stepMods[0].amount.num, 9);
     EXPECT_EQ(kept.stepMods[0].amount.den, 8);
     EXPECT_TRUE(readMacro(R"({"stepMods":[{"steps":[40]}]})", -1, 12).stepMods.empty());
+    // A macro reads no more Bend groups than a scale has steps.
+    std::string groups = R"({"stepMods":[{"steps":[0]})";
+    for (size_t k = 1; k <= kMaxMacroDestinations; ++k)
+        groups += R"(,{"steps":[1],"amountNum":)" + std::to_string(k + 1) + "}";
+    const Macro full = readMacro((groups + "]}").c_str());
+    ASSERT_EQ(full.stepMods.size(), kMaxMacroDestinations);
+    EXPECT_EQ(full.stepMods.back().amount.num, double(kMaxMacroDestinations));
     // Negative step indices never name a step.
     EXPECT_TRUE(readMacro(R"({"stepMods":[{"steps":[-4]}],"randomMod":{"steps":[-1,3]}})").stepMods.empty());
     EXPECT_EQ(readMacro(R"({"randomMod":{"steps":[-1,3]}})").randomModSteps, std::vector<int32_t>{3});
+    // Indexed Switch values: an index that names no value is skipped, a
+    // repeated one takes the later value, a bad value reads as unset.
+    Macro set = readMacro(R"({"discreteStepMods":[{"discreteStep":0,"discreteSet":[{"index":-1,"num":2},)"
+                          R"({"index":128,"num":2},{"index":2.5,"num":2},{"index":"3","num":2},{"num":2},)"
+                          R"({"index":5,"num":2},{"index":5,"num":3},{"index":6,"num":-2}]}]})");
+    ASSERT_EQ(set.discreteStepMods.size(), 1u);
+    for (size_t k = 0; k < 128; ++k) EXPECT_EQ(set.discreteStepMods[0].values[k].num, k == 5 ? 3.0 : -1.0) << k;
 
     EXPECT_EQ(readMacro(R"({"type":6,"randomMode":3})", -1, -1, 104).randomMode, 1);
     EXPECT_EQ(readMacro(R"({"type":6,"randomMode":3})", -1, -1, 105).randomMode, 3);
