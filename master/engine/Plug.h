@@ -101,6 +101,15 @@ struct StepAdjustments {
     std::vector<std::pair<double, double>> pairs;
 };
 
+// What one publication gave step n: the global and the scale share of its
+// adjustment, and the factor of the whole tuning.
+struct StepPublication {
+    double global = 1.0;
+    double own = 1.0;
+    double whole = 1.0;
+    double adjustment() const { return global * own; }
+};
+
 // The macro classes a list edit touched that need follow-up work: Priority
 // adjusters (global list), Scale morph tables, control notes (Switch,
 // Randomise, Transpose) and Snap to ratio tables. Bypassed macros count for
@@ -210,6 +219,12 @@ public:
     double stepMacroAdjustment(int n);
     double stepGlobalMacroAdjustment(int n);
     double stepScaleMacroAdjustment(int n);
+    // Step n's two shares together with the whole-tuning factor, all taken
+    // from one publication, for texts that combine them.
+    StepPublication stepPublication(int n);
+    // Swaps in a publication's step adjustments and stores its whole-tuning
+    // factor with them, so that readers see both or neither.
+    void publishStepAdjustments(std::vector<std::pair<double, double>>& pairs, double wholeFactor);
     // The 16 x 128 note bits of the control notes, then the filter the
     // clients receive, and the held-key count of every step.
     void rebuildControlNoteFilter();

@@ -13,15 +13,6 @@ namespace rareri {
 
 namespace {
 
-// The line of an insert's alert for what the full list left out (files or
-// scales), naming the first of them when there is a name.
-ModelError leftOutNotice(int32_t count, const std::string& noun, const std::string& first)
-{
-    const std::string what = count == 1 ? "1 " + noun + " was" : std::to_string(count) + " " + noun + "s were";
-    return {"Orvix Rareri", "The list holds at most " + std::to_string(PlugScaleList::kCapacity) + " scales: " + what +
-                                " left out" + (first.empty() ? "." : ", the first of them " + first + ".")};
-}
-
 // The indexes valid for a list of count scales, without repeats, highest first.
 std::vector<int32_t> descendingValid(const std::vector<int32_t>& indices, int count)
 {
@@ -225,7 +216,7 @@ void Plug::applyScaleListInsert(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEnt
     }
     listBeingReplaced.store(false);
     e.scales.clear();
-    if (leftOut > 0) postScaleFileErrors({leftOutNotice(leftOut, "scale", firstLeftOut)});
+    if (leftOut > 0) postScaleFileErrors({scaleListFullNotice(leftOut, "scale", firstLeftOut)});
     if (e.indices.empty()) return;
     int a = activeIndex.load();
     int m = morphIndex.load();
@@ -251,7 +242,7 @@ void Plug::applyScaleListInsertDefault(ScaleListEDLEntry& e, EDLEntryPtr& entry,
     const int position = e.scale;
     if (position < 0 || position > scales.size()) return;
     if (scales.full()) {
-        postScaleFileErrors({leftOutNotice(1, "scale", "")});
+        postScaleFileErrors({scaleListFullNotice(1, "scale", "")});
         return;
     }
     const char* source = e.action == ScaleListEDLEntry::kInsertDefault ? "default" : "defaultCreator";
@@ -307,7 +298,7 @@ void Plug::applyScaleListInsertFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, E
     listBeingReplaced.store(false);
     if (leftOut == 0) firstLeftOut = e.firstLeftOut;
     leftOut += e.leftOut;
-    if (leftOut > 0) failures.push_back(leftOutNotice(leftOut, "file", firstLeftOut));
+    if (leftOut > 0) failures.push_back(scaleListFullNotice(leftOut, "file", firstLeftOut));
     // One alert names every file that did not load.
     postScaleFileErrors(failures);
     if (e.indices.empty()) {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <tuple>
 
 namespace rareri {
 
@@ -150,11 +151,7 @@ void Plug::publishTuning(bool force)
     double wholeFactor = 1.0;
     if (activeList->count() > 0 || macros.count() > 0)
         wholeFactor = evaluateMacros(adjustments, table, changedSteps, changedMacros, force);
-    {
-        std::lock_guard<std::recursive_mutex> lock(stepAdjustments.mutex);
-        stepAdjustments.pairs.swap(adjustments);
-        referenceFactor.store(wholeFactor);
-    }
+    publishStepAdjustments(adjustments, wholeFactor);
     std::array<double, kNumKeys> library{};
     clampForLibrary(table, library.data(), frequencyUpperLimit);
     synth.setTuningTable(table, -1);  // the synth keeps its own copy, unclamped
@@ -216,6 +213,23 @@ double Plug::stepGlobalMacroAdjustment(int n)
 double Plug::stepScaleMacroAdjustment(int n)
 {
     return adjustmentAt(stepAdjustments, n, [](const auto& pair) { return pair.second; });
+}
+
+StepPublication Plug::stepPublication(int n)
+{
+    std::lock_guard<std::recursive_mutex> lock(stepAdjustments.mutex);
+    StepPublication shown;
+    shown.whole = referenceFactor.load();
+    if (n >= 0 && static_cast<size_t>(n) < stepAdjustments.pairs.size())
+        std::tie(shown.global, shown.own) = stepAdjustments.pairs[static_cast<size_t>(n)];
+    return shown;
+}
+
+void Plug::publishStepAdjustments(std::vector<std::pair<double, double>>& pairs, double wholeFactor)
+{
+    std::lock_guard<std::recursive_mutex> lock(stepAdjustments.mutex);
+    stepAdjustments.pairs.swap(pairs);
+    referenceFactor.store(wholeFactor);
 }
 
 }  // namespace rareri

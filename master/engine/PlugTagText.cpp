@@ -131,9 +131,9 @@ std::optional<std::string> PlugTagText::numberedScaleName(int index)
 
 std::optional<std::string> PlugTagText::adjustmentText(int k)
 {
-    const double global = plug.stepGlobalMacroAdjustment(k), own = plug.stepScaleMacroAdjustment(k);
-    if (k < 1 || (global == 1.0 && own == 1.0)) return "-";
-    double factor = global * own;
+    const StepPublication step = plug.stepPublication(k);
+    if (k < 1 || (step.global == 1.0 && step.own == 1.0)) return "-";
+    double factor = step.adjustment();
     if (!editor || !editor->showsAdjustmentsAlone.load()) {
         ScaleHandle& active = plug.activeScale();
         std::lock_guard<Scale> lock(*active);
@@ -262,7 +262,8 @@ std::optional<std::string> PlugTagText::frequencyText(int k)
         s = ((k + offset) % d.octsize + d.octsize) % d.octsize;
         frequency = active->stepFrequency(s) * (k == d.octsize ? d.period.value() : 1.0);
     }
-    frequency *= plug.referenceFactor.load() * plug.stepMacroAdjustment(s);
+    const StepPublication step = plug.stepPublication(s);
+    frequency *= step.whole * step.adjustment();
     return decimalText(frequency, precision, 2);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/os/Alerts.h"
+#include "master/engine/PlugScaleList.h"
 #include "master/model/Scale.h"
 
 namespace rareri {
@@ -16,6 +17,15 @@ inline bool loadScaleWithAlert(Scale& scale, const std::string& path)
     if (scale.load(path, &error)) return true;
     if (!error.message.empty()) Alerts::post(error.title.c_str(), error.message.c_str());
     return false;
+}
+
+// The line of an insert's alert for what the full scale list left out
+// (files or scales), naming the first of them when there is a name.
+inline ModelError scaleListFullNotice(int count, const std::string& noun, const std::string& first)
+{
+    const std::string what = count == 1 ? "1 " + noun + " was" : std::to_string(count) + " " + noun + "s were";
+    return {"Orvix Rareri", "The list holds at most " + std::to_string(PlugScaleList::kCapacity) + " scales: " + what +
+                                " left out" + (first.empty() ? "." : ", the first of them " + first + ".")};
 }
 
 // The errors of several files as one alert, one line each, under the first

@@ -136,8 +136,10 @@ void EditGestures::beginEdit(int tag)
         plug.postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));
         plug.beginUndoGroup();
     }
-    if (isMacroParameter(tag) && !beginMacroRows(tag)) return;
-    plug.beginEdit(hostTag);
+    if (isMacroParameter(tag))
+        beginMacroRows(tag);
+    else
+        plug.beginEdit(hostTag);
 }
 
 EditGestures::MacroKind EditGestures::macroKind(int parameter)
@@ -153,52 +155,57 @@ EditGestures::MacroKind EditGestures::macroKind(int parameter)
             macro->type == kMacroTypeTranspose && macro->transposeType >= 2 && macro->allowDrift};
 }
 
-bool EditGestures::beginMacroRows(int tag)
+void EditGestures::beginMacroRows(int tag)
 {
     const int base = tag < kScaleMacroBase ? kGlobalMacroBase : kScaleMacroBase;
-    if (!selectedMacroRows) return true;
-    plug.beginUndoGroup();
-    startMacroValues[size_t(tag - base)] = plug.getParameter(tag);
-    // The rows taken along are those selected at the start.
-    std::vector<int>& rows = macroGestureRows[tag];
-    rows = selectedMacroRows();
-    for (int j : rows) {
-        if (j < 0 || j >= int(startMacroValues.size())) continue;
-        startMacroValues[size_t(j)] = plug.getParameter(base + j);
-        if (macroKind(base + j).adjuster) {
-            plug.setStatsSuspended(true, true);
-            plug.setParameterEditing(base + j, true);
-        } else if (j != tag - base) {
-            plug.beginEdit(base + j);
+    MacroGestureHolds& holds = macroGestureHolds[tag];
+    if (selectedMacroRows) {
+        plug.beginUndoGroup();
+        startMacroValues[size_t(tag - base)] = plug.getParameter(tag);
+        // The rows taken along are those selected at the start.
+        std::vector<int>& rows = macroGestureRows[tag];
+        rows = selectedMacroRows();
+        for (int j : rows) {
+            if (j < 0 || j >= int(startMacroValues.size())) continue;
+            startMacroValues[size_t(j)] = plug.getParameter(base + j);
+            if (macroKind(base + j).adjuster) {
+                plug.setStatsSuspended(true, true);
+                plug.setParameterEditing(base + j, true);
+                holds.editingMarks.push_back(base + j);
+            } else if (j != tag - base) {
+                plug.beginEdit(base + j);
+                holds.hostGestures.push_back(base + j);
+            }
         }
     }
     // A global priority adjuster is marked as edited instead of automated.
-    return !(base == kGlobalMacroBase && macroKind(tag).adjuster);
+    if (base == kGlobalMacroBase && macroKind(tag).adjuster) return;
+    plug.beginEdit(tag);
+    holds.hostGestures.push_back(tag);
 }
 
 void EditGestures::endMacroRows(int tag)
 {
     const int base = tag < kScaleMacroBase ? kGlobalMacroBase : kScaleMacroBase;
     const MacroKind own = macroKind(tag);
-    if (!(base == kGlobalMacroBase && own.adjuster)) plug.endEdit(tag);
+    MacroGestureHolds holds;
+    if (const auto held = macroGestureHolds.find(tag); held != macroGestureHolds.end()) {
+        holds = std::move(held->second);
+        macroGestureHolds.erase(held);
+    }
+    // The tag's own gesture, begun last, ends first.
+    for (auto parameter = holds.hostGestures.rbegin(); parameter != holds.hostGestures.rend(); ++parameter)
+        plug.endEdit(*parameter);
+    for (int parameter : holds.editingMarks) plug.setParameterEditing(parameter, false);
     const auto found = macroGestureRows.find(tag);
     if (found == macroGestureRows.end()) return;
     const std::vector<int> rows = std::move(found->second);
     macroGestureRows.erase(found);
-    bool adjusters = own.adjuster, drifting = own.driftingTranspose;
-    for (int j : rows) {
-        if (j < 0 || j >= int(startMacroValues.size())) continue;
-        const MacroKind kind = macroKind(base + j);
-        drifting = drifting || kind.driftingTranspose;
-        if (kind.adjuster) {
-            plug.setParameterEditing(base + j, false);
-            adjusters = true;
-        } else if (j != tag - base) {
-            plug.endEdit(base + j);
-        }
-    }
+    bool drifting = own.driftingTranspose;
+    for (int j : rows)
+        if (j >= 0 && j < int(startMacroValues.size())) drifting = drifting || macroKind(base + j).driftingTranspose;
     plug.endUndoGroup();
-    if (adjusters) plug.setStatsSuspended(false, true);
+    if (own.adjuster || !holds.editingMarks.empty()) plug.setStatsSuspended(false, true);
     // A drifting Transpose publishes what it drifted to.
     if (drifting) plug.postUpdateEntry();
 }

@@ -86,9 +86,9 @@ private:
     static bool suspendsStatistics(int tag);
     // A gesture on a macro's value takes the other selected macro rows with
     // it: their host gestures, or, for priority adjusters, their editing
-    // marks. False when the effect's own gesture of the tag is left out (a
-    // global priority adjuster is marked, not automated).
-    bool beginMacroRows(int tag);
+    // marks. The tag's own host gesture begins here too, except for a global
+    // priority adjuster, which is marked, not automated.
+    void beginMacroRows(int tag);
     void endMacroRows(int tag);
     struct MacroKind {
         bool adjuster = false;        // a priority adjuster in use
@@ -113,6 +113,14 @@ private:
     std::array<float, 146> startMacroValues{};
     // The macro rows each open macro gesture took along.
     std::map<int, std::vector<int>> macroGestureRows;
+    // What each open macro gesture began: host gestures and editing marks
+    // (parameters), in order. Its end closes exactly these, whatever the
+    // macros or the views became meanwhile.
+    struct MacroGestureHolds {
+        std::vector<int> hostGestures;
+        std::vector<int> editingMarks;
+    };
+    std::map<int, MacroGestureHolds> macroGestureHolds;
     // The rows each open gesture recorded at its start.
     std::map<int, std::vector<int>> gestureRows;
     struct CreatorStart {

@@ -15,6 +15,7 @@
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
+#include "master/engine/ScaleFileAlerts.h"
 
 #include <mutex>
 
@@ -91,7 +92,17 @@ void ScaleListArea::saveMenuChoice(int item)
         case kSaveToActive: saveOverActive(); break;
         case kSaveFile: saveScaleAs(active); break;
         default:
-            if (EDLEntryPtr group = makeSaveToNewScaleRecord(plug(), active, item)) {
+            // A full list takes no copy: one alert names it, as for every
+            // insert into the full list.
+            if (plug().scaleCount() >= PlugScaleList::kCapacity) {
+                std::string name;
+                {
+                    ScaleHandle& scale = plug().scaleAt(active);
+                    std::lock_guard<Scale> lock(*scale);
+                    name = copiedScaleName(scale->definition.name);
+                }
+                postScaleFileErrors({scaleListFullNotice(1, "scale", name)});
+            } else if (EDLEntryPtr group = makeSaveToNewScaleRecord(plug(), active, item)) {
                 if (item != kSaveToNew) plug().postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));
                 plug().postEntry(std::move(group));
             }

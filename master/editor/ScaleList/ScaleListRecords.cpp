@@ -146,6 +146,8 @@ std::unique_ptr<ScaleListEDLEntry> makeInsertFilesRecord(Plug& /*plug*/, const s
     return insert;
 }
 
+std::string copiedScaleName(const std::string& name) { return name + " (copy)"; }
+
 std::unique_ptr<ScaleListEDLEntry> makeCopiesRecord(Plug& plug, const std::vector<int32_t>& sources, int target)
 {
     const int count = plug.scaleCount();
@@ -159,7 +161,7 @@ std::unique_ptr<ScaleListEDLEntry> makeCopiesRecord(Plug& plug, const std::vecto
             copy = std::make_unique<Scale>(*original);
         }
         copy->restoreReference();
-        copy->definition.name += " (copy)";
+        copy->definition.name = copiedScaleName(copy->definition.name);
         insert->scales.push_back(std::make_unique<ScaleHandle>(copy.release()));
         insert->indices.push_back(target + int32_t(insert->indices.size()));
     }

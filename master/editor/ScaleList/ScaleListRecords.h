@@ -34,6 +34,9 @@ EDLEntryPtr makeLoadFolderRecord(Plug& plug, const std::vector<std::string>& fil
 std::unique_ptr<ScaleListEDLEntry> makeInsertFilesRecord(Plug& plug, const std::vector<std::string>& files,
                                                          int target);
 
+// The name a copy of a scale named name takes.
+std::string copiedScaleName(const std::string& name);
+
 // Copies of the scales (saved as they stand, " (copy)" after the name)
 // inserted from row target on; the engine inserts as many as the list has
 // room for and names the rest in an alert. Null when none.
@@ -42,8 +45,8 @@ std::unique_ptr<ScaleListEDLEntry> makeCopiesRecord(Plug& plug, const std::vecto
 // "Save to new scale" of the active scale's menu (items 1-4 of its "Save"
 // submenu): a saved copy of scale inserted right after it, and for items
 // 2-4 the scale itself returned to its saved intervals (2), mapping (3) or
-// both (4), as one undo step. Null when the list is full or the item is not
-// one of them.
+// both (4), as one undo step. Null when the list is full (the scale keeps
+// its edits) or the item is not one of them.
 EDLEntryPtr makeSaveToNewScaleRecord(Plug& plug, int scale, int item);
 
 // The new order of count scales when the rows sources go before row

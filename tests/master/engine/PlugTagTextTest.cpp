@@ -8,10 +8,14 @@
 #include "master/engine/TagTextFormat.h"
 #include "tests/support/CommaLocale.h"
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace rareri;
 
@@ -253,6 +257,47 @@ TEST_F(TagTexts, TheGraphTooltipsIndexes)
     EXPECT_EQ(std::tie(none.index, none.step, none.num, none.den, none.subharmonic),
               std::make_tuple(-1, -1, 1.0, 1.0, false))
         << "a tooltip over a step holds no harmonic";
+}
+
+// A text that combines what the engine publishes reads it all from one
+// publication. Each case's two publications give the same text, and another
+// one when mixed; one thread publishes them in turn while the text is read.
+TEST_F(TagTexts, StepTextsReadOnePublication)
+{
+    using Share = std::pair<double, double>;
+    struct Case {
+        const char* name;
+        int tag;
+        double wholeA;
+        Share shareA;
+        double wholeB;
+        Share shareB;
+    };
+    const Case cases[] = {
+        {"frequency: whole factor and adjustment", 8000 + 4, 2.0, {1.0, 1.0}, 1.0, {2.0, 1.0}},
+        {"macro adjustment: global and scale share", 582, 1.0, {2.0, 1.0}, 1.0, {1.0, 2.0}},
+    };
+    editor->setTuningTableContext(4);
+    std::vector<Share> spare;
+    const auto publish = [&](double whole, Share share) {
+        spare.assign(13, share);
+        plug->publishStepAdjustments(spare, whole);
+    };
+    for (const Case& c : cases) {
+        publish(c.wholeA, c.shareA);
+        const std::string expected = text(c.tag);
+        publish(c.wholeB, c.shareB);
+        ASSERT_EQ(text(c.tag), expected) << c.name;
+        std::atomic<bool> reading{true};
+        std::thread publisher([&] {
+            for (bool a = true; reading.load(); a = !a) a ? publish(c.wholeA, c.shareA) : publish(c.wholeB, c.shareB);
+        });
+        int mixed = 0;
+        for (int i = 0; i < 200000; ++i) mixed += text(c.tag) != expected;
+        reading = false;
+        publisher.join();
+        EXPECT_EQ(mixed, 0) << c.name;
+    }
 }
 
 TEST_F(TagTexts, PeriodStepReadsAsThePeriod) { EXPECT_EQ(text(2000 + 12), text(571)); }

@@ -345,9 +345,33 @@ void nTable::finishRefresh(float keepX, float keepY)
     refreshing.clear();
 }
 
+std::optional<nTable::ShownRowsY> nTable::shownRowsY()
+{
+    // Stepped positions are worked out from the fraction alone already; a
+    // content never measured was never scrolled.
+    if (!keepStateOnRebuild || scrollYChanged.isSet() || !verticalBarShown || scrollStepY > 0 || contentHeight == 0 ||
+        children.empty())
+        return std::nullopt;
+    return ShownRowsY{children.front()->getViewSize().top, scrollRangeY()};
+}
+
+void nTable::placeRowsAsShown(const std::optional<ShownRowsY>& shown)
+{
+    if (!shown || children.empty()) return;
+    updateContentHeight();
+    if (scrollRangeY() != shown->range) return;
+    const CCoord dy = shown->top - children.front()->getViewSize().top;
+    if (dy == 0) return;
+    for (CView* child : children) moveChild(child, 0, dy);
+    // The fraction asked for again is where they stand: applying it moves
+    // nothing.
+    scrollY = std::clamp(requestedY.load(), 0.0f, 1.0f);
+}
+
 void nTable::refreshRows(bool rebuildCells)
 {
     float keepX, keepY;
+    const std::optional<ShownRowsY> shown = shownRowsY();
     startRefresh(keepX, keepY);
     while (int(rowViews.size()) > rowCount) {
         nTableRow* row = rowViews.back();
@@ -364,6 +388,7 @@ void nTable::refreshRows(bool rebuildCells)
         rect.offset(0, rowHeight);
     }
     finishRefresh(keepX, keepY);
+    placeRowsAsShown(shown);
 }
 
 void nTable::noteMenuClosed()

@@ -26,6 +26,7 @@
 #include "Platform/kit/CControlListener.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,18 @@ protected:
     // modes, the anchor, the scroll position asked for again).
     void startRefresh(float& keepX, float& keepY);
     void finishRefresh(float keepX, float keepY);
+    // Where the rows stand vertically, to the pixel, while a rebuild that
+    // keeps the scroll starts with no other position waiting: the top of the
+    // first and the range they scroll over.
+    struct ShownRowsY {
+        CCoord top;
+        float range;
+    };
+    std::optional<ShownRowsY> shownRowsY();
+    // After the rows were laid out again: over the same range they stand
+    // where they stood. The kept fraction, worked out afresh, may round to
+    // a pixel away from where moves of the fraction step by step took them.
+    void placeRowsAsShown(const std::optional<ShownRowsY>& shown);
 
     VGEditor* editor;
     const stbtt_fontinfo* font;

@@ -2159,6 +2159,33 @@ TEST_F(OpenEditor, AScrollLoadedWithTheEditorOpenOutlastsTheRefreshItBrings)
     EXPECT_GT(list->getScrollY(), 0.5f);
 }
 
+// Switching DISPLAY lays the list's rows out again: wherever the thumb's
+// drag left them, they stand at the same pixel and the same fraction.
+TEST_F(OpenEditor, SwitchingTheValueDisplayKeepsTheListsScrollToThePixel)
+{
+    MacroList* list = listOfBends(*this, 100);
+    ASSERT_NE(list, nullptr);
+    const auto draw = [&] {
+        CRecordingContext context;
+        list->drawRect(&context, list->getViewSize());
+    };
+    const auto rowsTop = [&] { return list->getRowViews().front()->getViewSize().top; };
+    draw();  // the rows laid out
+    std::vector<int> moved;
+    for (int step = 1; step <= 100; ++step) {
+        // The thumb dragged on by one step.
+        list->setScrollY(float(step) / 100.0f);
+        draw();
+        const CCoord top = rowsTop();
+        const float fraction = list->getScrollY();
+        control(kValueDisplayTag, float(1 - editor().valueDisplay));
+        ASSERT_EQ(find<MacroList>(), list);
+        draw();
+        if (rowsTop() != top || list->getScrollY() != fraction) moved.push_back(step);
+    }
+    EXPECT_EQ(moved, std::vector<int>{});
+}
+
 // A state loaded with the editor closed: the reopened list shows its scroll,
 // and the user's own scroll after that is the one saved.
 TEST_F(OpenEditor, AScrollLoadedWithTheEditorClosedGivesWayToTheUsersScroll)

@@ -117,7 +117,9 @@ TEST_F(ScaleMenus, SavingToANewScaleAndResettingIntervalsIsOneUndoStep)
     EXPECT_EQ(ratios(source), changed);
 }
 
-TEST_F(ScaleMenus, SavingToANewScaleNeedsRoomInTheList)
+// Into a full list "Save to new scale" inserts no copy and resets nothing:
+// one alert names the copy left out, as for every insert into the full list.
+TEST_F(ScaleMenus, SavingToANewScaleIntoAFullListAlertsAndChangesNothing)
 {
     EXPECT_NE(makeSaveToNewScaleRecord(*plug, 0, kSaveToNew), nullptr);
     while (plug->scaleCount() < ScaleList::kMaxRows) {
@@ -125,8 +127,24 @@ TEST_F(ScaleMenus, SavingToANewScaleNeedsRoomInTheList)
         insert->scale = plug->scaleCount();
         post(*plug, std::move(insert));
     }
-    for (int item = kSaveToNew; item <= kSaveToNewResetBoth; ++item)
-        EXPECT_EQ(makeSaveToNewScaleRecord(*plug, 0, item), nullptr) << item;
+    const int source = active();
+    changeRatio(source);
+    const std::vector<double> changed = ratios(source);
+    const std::string before = names();
+    Alerts::getInstance().takeAll();
+    for (int item : {kSaveToNew, kSaveToNewResetIntervals}) {
+        SCOPED_TRACE(item);
+        COptionMenu* menu = scaleMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->choose(menu->getSubMenu(1), item));
+        plug->waitUntilIdle();
+        EXPECT_EQ(names(), before);
+        EXPECT_EQ(ratios(source), changed);
+        const auto alerts = Alerts::getInstance().takeAll();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, "The list holds at most 128 scales: 1 scale was left out, the first of them " +
+                                         scaleName(*plug, source) + " (copy).");
+    }
 }
 
 TEST_F(ScaleMenus, SavingToTheActiveScaleMarksItSaved)
