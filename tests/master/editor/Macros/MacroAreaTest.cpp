@@ -708,6 +708,7 @@ TEST_F(OpenEditor, PresetMenuListsAFolderTreeWithALinkLoopToItsDepthCap)
 TEST_F(OpenEditor, PresetMenuOrdersPresetsBeforeFoldersAndLoadsTheChosenOne)
 {
     namespace fs = std::filesystem;
+    Alerts::getInstance().takeAll();  // only this test's alerts count
     const fs::path presets = editor().macroPresetsFolderName();
     fs::create_directories(presets / "Aaa");
     fs::create_directories(presets / ".hidden");
@@ -741,7 +742,7 @@ TEST_F(OpenEditor, PresetMenuOrdersPresetsBeforeFoldersAndLoadsTheChosenOne)
         idle();
         EXPECT_EQ(plug->macros.count(), 2) << choice.back();
     }
-    EXPECT_TRUE(Alerts::getInstance().takeAll().empty());
+    for (const Alert& alert : Alerts::getInstance().takeAll()) ADD_FAILURE() << alert.title << ": " << alert.message;
     fs::remove_all(presets);
 }
 
