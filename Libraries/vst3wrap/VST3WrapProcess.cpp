@@ -41,7 +41,7 @@ tresult VST3Wrap::process(ProcessData& data)
     releaseSentSysex();  // the host has read the last call's output by now
     // Every message of the call goes to the effect in one block, after it
     // learnt the block's length (a bend a frame after a note stays in it).
-    effect->setComingBlockFrames(data.numSamples);
+    effect->setComingBlockFrames(std::max(data.numSamples, 0));
     passQueuedControllers();
     if (data.numInputs < 1 || data.numInputs > 2 || data.numOutputs != 1) {
         applyParameterChanges(data.inputParameterChanges);
