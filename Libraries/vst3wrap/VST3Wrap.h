@@ -175,17 +175,32 @@ public:
     // controller calls) only a value that differs from the last one sent
     // goes, waiting in a ring for the next processing call, so the effect
     // handles MIDI on its audio thread only. A host may hand one value both
-    // ways, in either order: it is sent once.
+    // ways, in either order: it is sent once. Its echo on the processing
+    // path comes in the call that hands the controller's value over; a later
+    // repeat of the value there is the player's and goes.
     void sendControllerAsMidi(ParamID id, bool fromProcess, double value, int32 frame = 0);
 
     PlugBase* getEffect() const { return effect.get(); }
 
 private:
-    // One event the effect sent, kept by value until a process call takes it.
-    // A controller message set off the audio thread, waiting for it.
+    // The last normalised value sent as MIDI for one pseudo-parameter (-1
+    // while none was), and the last value set through the controller that a
+    // processing call handed over, with that call's number (0: none; audio
+    // thread). A host echoes such a value in the parameter changes of the
+    // call that hands it over, or not at all.
+    struct SentValue {
+        std::atomic<double> value{-1.0};
+        double handedValue = 0.0;
+        uint64_t handedInCall = 0;
+    };
+    // A controller message set off the audio thread, waiting for it, with
+    // the value it carries and the pseudo-parameter's record.
     struct QueuedController {
         char bytes[3];
+        double value;
+        SentValue* sent;
     };
+    // One event the effect sent, kept by value until a process call takes it.
     union QueuedEvent {
         VstMidiEvent midi;
         VstTunedNoteEvent tuned;
@@ -203,13 +218,6 @@ private:
     struct Pseudo {
         PseudoKind kind;
         int32 index;  // channel (pitch bend, aftertouch, program change) or channel * 128 + controller
-    };
-    // The last normalised value sent as MIDI for one pseudo-parameter (-1
-    // while none was), and whether it came through the controller and the
-    // processing call has not handed it yet.
-    struct SentValue {
-        std::atomic<double> value{-1.0};
-        std::atomic<bool> awaitingProcess{false};
     };
 
     Pseudo pseudoOf(ParamID id) const;
@@ -279,6 +287,7 @@ private:
     std::unique_ptr<std::atomic<double>[]> parameterCache;
     std::unique_ptr<SentValue[]> lastPitchBend, lastAftertouch, lastController, lastProgramChange;
     std::unique_ptr<InputBlock> inputBlock;  // audio thread
+    uint64_t processCalls = 0;               // audio thread: the number of the current call
 
     // Sysex bytes handed to the host in the last process call, valid until
     // the start of the next one (the host reads them after process returns):

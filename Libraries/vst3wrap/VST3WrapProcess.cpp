@@ -38,6 +38,7 @@ bool isMidiKey(int pitch) { return pitch >= 0 && pitch <= 127; }
 tresult VST3Wrap::process(ProcessData& data)
 {
     const PlugBase::AudioThreadScope audioThread;
+    ++processCalls;
     releaseSentSysex();  // the host has read the last call's output by now
     // Every message of the call goes to the effect in one block, after it
     // learnt the block's length (a bend a frame after a note stays in it).
@@ -145,11 +146,14 @@ void VST3Wrap::applyParameterChanges(IParameterChanges* changes)
 }
 
 // Values the host set through the controller since the last call: before
-// the call's own messages, in the order set.
+// the call's own messages, in the order set. Each may come back as an echo
+// in this call's parameter changes.
 void VST3Wrap::passQueuedControllers()
 {
     QueuedController queued;
     while (controllerQueue.pop(queued)) {
+        queued.sent->handedValue = queued.value;
+        queued.sent->handedInCall = processCalls;
         VstMidiEvent midi{};
         midi.type = kVstMidiType;
         midi.byteSize = sizeof(VstMidiEvent);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 using namespace midiclient;
@@ -120,6 +121,23 @@ TEST_F(ClientInAdapter, ARepeatedRpnMessageSetsTheWheelRangeAgain)
         EXPECT_NEAR(plug().getPlain(kPBUpRange), ranges[m], 1e-3);
         EXPECT_NEAR(plug().getPlain(kPBDownRange), ranges[m], 1e-3);
     }
+}
+
+// Values a host set through the controller alone (a project's stored
+// controller values) leave no echo to expect: the player's first message
+// naming the same RPN parameter is heard whole.
+TEST_F(ClientInAdapter, AnRpnMessageAfterTheSameValuesSetThroughTheControllerSetsTheWheelRange)
+{
+    const std::pair<ParamID, double> stored[] = {{101, 0.0}, {100, 0.0}, {7, 100 / 127.0}};
+    for (auto [number, value] : stored)
+        wrap->setParamNormalized(VST3Wrap::kControllerId + kChannel * 128 + number, value);
+    run();
+    controller(101, 0, 0);
+    controller(100, 0, 1);
+    controller(6, 48, 2);
+    run();
+    EXPECT_NEAR(plug().getPlain(kPBUpRange), 48.0f, 1e-3);
+    EXPECT_NEAR(plug().getPlain(kPBDownRange), 48.0f, 1e-3);
 }
 
 // A host's parameter flush is a call of no samples: a member channel's bend
