@@ -165,9 +165,9 @@ public:
     // The VST 2 host callback the effect is created with.
     static intptr_t hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
-    // Applies the parameter queues: every point of a MIDI pseudo-parameter
-    // becomes a MIDI message at its frame in the call's input block; the
-    // other parameters take their last point's value.
+    // Applies the parameter queues of the effect's parameters: each takes
+    // its last point's value (the points of MIDI pseudo-parameters are
+    // messages, passed with the call's events).
     void applyParameterChanges(IParameterChanges* changes);
     // Turns a pseudo-parameter value into a MIDI message for the effect.
     // From the processing call every value goes, repeated or not, into the
@@ -214,6 +214,16 @@ private:
         char* large;               // a heap copy of a longer message, else null
         char bytes[kInlineSysex];
     };
+    // The frames from..to-1 of a block whose last frame is last; a message's
+    // frame outside the block counts as its nearest frame.
+    struct FrameRun {
+        int32 from, to, last;
+        bool holds(int32 frame) const
+        {
+            const int32 f = frame < 0 ? 0 : frame > last ? last : frame;
+            return f >= from && f < to;
+        }
+    };
     enum class PseudoKind { None, PitchBend, Aftertouch, Controller, ProgramChange };
     struct Pseudo {
         PseudoKind kind;
@@ -229,7 +239,15 @@ private:
     bool hasMidiUnit() const;
     void queueEvents(VstEvents* events);
     void updateTimeInfo(const ProcessContext& context);
-    void passInputEvents(IEventList* events);
+    // The call's parameter changes and events, after the values queued
+    // through the controller: the effect's parameters take their values, and
+    // the MIDI messages go to the effect in frame order, as one block, or as
+    // a block for each run of frames that fits in one.
+    void passCallMessages(IParameterChanges* changes, IEventList* events, int32 frames);
+    // The MIDI messages of the call whose frames lie in run.
+    int64_t messagesIn(IParameterChanges* changes, IEventList* events, const FrameRun& run) const;
+    void passMidiPoints(IParameterChanges* changes, const FrameRun& run);
+    void passInputEvents(IEventList* events, const FrameRun& run);
     void passQueuedControllers();
     void processAudio(ProcessData& data, int32 cIn);
     void sendOutputEvents(IEventList* events);
