@@ -203,7 +203,8 @@ public:
     virtual void setWrapperFlag(bool state);
     // The length of the block whose events come next, told by the adapter
     // before it passes them (audio thread): the events of a block arrive
-    // before its processing call.
+    // before its processing call. 0 for a host's parameter flush, whose
+    // events all lie at frame 0.
     virtual void setComingBlockFrames(int32_t /*frames*/) {}
     // Called after parameters or state changed; full asks for a complete
     // refresh (program change, A/B load, resume, state load, first set of a

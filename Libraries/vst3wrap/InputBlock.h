@@ -23,7 +23,11 @@ public:
 
     InputBlock(PlugBase& effect, int32_t capacity);
 
-    // A burst beyond the capacity goes to the effect as a block of its own.
+    // The messages the block takes before it is full.
+    int32_t room() const { return int32_t(slots.size()) - count; }
+    // A burst beyond the capacity goes to the effect as a block of its own:
+    // the caller keeps frame order across blocks by gathering runs of frames
+    // that fit.
     void addMidi(const VstMidiEvent& event, Rank rank);
     // Placed among the notes of its frame (the record's own frame is 0). The
     // bytes stay the host's: they must live until deliver.

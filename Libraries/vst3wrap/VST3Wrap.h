@@ -165,9 +165,9 @@ public:
     // The VST 2 host callback the effect is created with.
     static intptr_t hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
-    // Applies the parameter queues: every point of a MIDI pseudo-parameter
-    // becomes a MIDI message at its frame in the call's input block; the
-    // other parameters take their last point's value.
+    // Applies the parameter queues of the effect's parameters: each takes
+    // its last point's value (the points of MIDI pseudo-parameters are
+    // messages, passed with the call's events).
     void applyParameterChanges(IParameterChanges* changes);
     // Turns a pseudo-parameter value into a MIDI message for the effect.
     // From the processing call every value goes, repeated or not, into the
@@ -175,17 +175,32 @@ public:
     // controller calls) only a value that differs from the last one sent
     // goes, waiting in a ring for the next processing call, so the effect
     // handles MIDI on its audio thread only. A host may hand one value both
-    // ways, in either order: it is sent once.
+    // ways, in either order: it is sent once. Its echo on the processing
+    // path comes in the call that hands the controller's value over; a later
+    // repeat of the value there is the player's and goes.
     void sendControllerAsMidi(ParamID id, bool fromProcess, double value, int32 frame = 0);
 
     PlugBase* getEffect() const { return effect.get(); }
 
 private:
-    // One event the effect sent, kept by value until a process call takes it.
-    // A controller message set off the audio thread, waiting for it.
+    // The last normalised value sent as MIDI for one pseudo-parameter (-1
+    // while none was), and the last value set through the controller that a
+    // processing call handed over, with that call's number (0: none; audio
+    // thread). A host echoes such a value in the parameter changes of the
+    // call that hands it over, or not at all.
+    struct SentValue {
+        std::atomic<double> value{-1.0};
+        double handedValue = 0.0;
+        uint64_t handedInCall = 0;
+    };
+    // A controller message set off the audio thread, waiting for it, with
+    // the value it carries and the pseudo-parameter's record.
     struct QueuedController {
         char bytes[3];
+        double value;
+        SentValue* sent;
     };
+    // One event the effect sent, kept by value until a process call takes it.
     union QueuedEvent {
         VstMidiEvent midi;
         VstTunedNoteEvent tuned;
@@ -199,17 +214,20 @@ private:
         char* large;               // a heap copy of a longer message, else null
         char bytes[kInlineSysex];
     };
+    // The frames from..to-1 of a block whose last frame is last; a message's
+    // frame outside the block counts as its nearest frame.
+    struct FrameRun {
+        int32 from, to, last;
+        bool holds(int32 frame) const
+        {
+            const int32 f = frame < 0 ? 0 : frame > last ? last : frame;
+            return f >= from && f < to;
+        }
+    };
     enum class PseudoKind { None, PitchBend, Aftertouch, Controller, ProgramChange };
     struct Pseudo {
         PseudoKind kind;
         int32 index;  // channel (pitch bend, aftertouch, program change) or channel * 128 + controller
-    };
-    // The last normalised value sent as MIDI for one pseudo-parameter (-1
-    // while none was), and whether it came through the controller and the
-    // processing call has not handed it yet.
-    struct SentValue {
-        std::atomic<double> value{-1.0};
-        std::atomic<bool> awaitingProcess{false};
     };
 
     Pseudo pseudoOf(ParamID id) const;
@@ -221,7 +239,15 @@ private:
     bool hasMidiUnit() const;
     void queueEvents(VstEvents* events);
     void updateTimeInfo(const ProcessContext& context);
-    void passInputEvents(IEventList* events);
+    // The call's parameter changes and events, after the values queued
+    // through the controller: the effect's parameters take their values, and
+    // the MIDI messages go to the effect in frame order, as one block, or as
+    // a block for each run of frames that fits in one.
+    void passCallMessages(IParameterChanges* changes, IEventList* events, int32 frames);
+    // The MIDI messages of the call whose frames lie in run.
+    int64_t messagesIn(IParameterChanges* changes, IEventList* events, const FrameRun& run) const;
+    void passMidiPoints(IParameterChanges* changes, const FrameRun& run);
+    void passInputEvents(IEventList* events, const FrameRun& run);
     void passQueuedControllers();
     void processAudio(ProcessData& data, int32 cIn);
     void sendOutputEvents(IEventList* events);
@@ -279,6 +305,7 @@ private:
     std::unique_ptr<std::atomic<double>[]> parameterCache;
     std::unique_ptr<SentValue[]> lastPitchBend, lastAftertouch, lastController, lastProgramChange;
     std::unique_ptr<InputBlock> inputBlock;  // audio thread
+    uint64_t processCalls = 0;               // audio thread: the number of the current call
 
     // Sysex bytes handed to the host in the last process call, valid until
     // the start of the next one (the host reads them after process returns):

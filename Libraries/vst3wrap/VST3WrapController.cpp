@@ -353,10 +353,12 @@ void VST3Wrap::sendControllerAsMidi(ParamID id, bool fromProcess, double v, int3
     // processing call and through setParamNormalized, in either order. The
     // processing call carries every value the player sent, repeats included
     // (an RPN message names its parameter anew each time): each goes, unless
-    // it is the value the controller path sent ahead of it.
+    // it is the echo of the value the controller path sent ahead of it, in
+    // the call that handed that value over.
     if (fromProcess) {
-        const bool sentAhead = last->awaitingProcess.exchange(false, std::memory_order_relaxed);
-        if (sentAhead && last->value.load(std::memory_order_relaxed) == v) return;
+        const bool echo = last->handedInCall == processCalls && last->handedValue == v;
+        last->handedInCall = 0;
+        if (echo) return;
         last->value.store(v, std::memory_order_relaxed);
         VstMidiEvent midi{};
         midi.type = kVstMidiType;
@@ -371,14 +373,14 @@ void VST3Wrap::sendControllerAsMidi(ParamID id, bool fromProcess, double v, int3
     // processing call delivered.
     const double before = last->value.exchange(v, std::memory_order_relaxed);
     if (before == v) return;
-    last->awaitingProcess.store(true, std::memory_order_relaxed);
     QueuedController queued{};
     std::memcpy(queued.bytes, message, 3);
+    queued.value = v;
+    queued.sent = last;
     if (!controllerQueue.push(queued)) {
         // Not sent: the value stays unsent, so that the host's next delivery
         // of it sends it.
         droppedEvents.fetch_add(1, std::memory_order_relaxed);
-        last->awaitingProcess.store(false, std::memory_order_relaxed);
         double expected = v;
         last->value.compare_exchange_strong(expected, before, std::memory_order_relaxed);
     }

@@ -38,14 +38,14 @@ bool isMidiKey(int pitch) { return pitch >= 0 && pitch <= 127; }
 tresult VST3Wrap::process(ProcessData& data)
 {
     const PlugBase::AudioThreadScope audioThread;
+    ++processCalls;
     releaseSentSysex();  // the host has read the last call's output by now
     // Every message of the call goes to the effect in one block, after it
     // learnt the block's length (a bend a frame after a note stays in it).
-    effect->setComingBlockFrames(data.numSamples);
+    effect->setComingBlockFrames(std::max(data.numSamples, 0));
     passQueuedControllers();
     if (data.numInputs < 1 || data.numInputs > 2 || data.numOutputs != 1) {
-        applyParameterChanges(data.inputParameterChanges);
-        inputBlock->deliver();
+        passCallMessages(data.inputParameterChanges, nullptr, data.numSamples);
         return kResultOk;
     }
     // Hosts flush parameters with null bus arrays: no layout to check then.
@@ -65,9 +65,7 @@ tresult VST3Wrap::process(ProcessData& data)
     // host's render position. It learns the mode before them.
     offline.store(data.processMode == kOffline, std::memory_order_relaxed);
     effect->updateOfflineMode();
-    applyParameterChanges(data.inputParameterChanges);
-    if (data.inputEvents) passInputEvents(data.inputEvents);
-    inputBlock->deliver();
+    passCallMessages(data.inputParameterChanges, data.inputEvents, data.numSamples);
     if (haveBuses) processAudio(data, cIn);
     sendOutputEvents(data.outputEvents);
     return kResultOk;
@@ -115,6 +113,81 @@ void VST3Wrap::updateTimeInfo(const ProcessContext& c)
     timeInfo.flags = flags;
 }
 
+void VST3Wrap::passCallMessages(IParameterChanges* changes, IEventList* events, int32 frames)
+{
+    applyParameterChanges(changes);
+    const int32 last = std::max(frames, 1) - 1;
+    FrameRun run{0, last + 1, last};
+    while (run.from <= last) {
+        // The longest run of frames whose messages the block holds, one
+        // frame at least (a longer burst at one frame goes as further
+        // blocks). A run's block goes before the next run's messages come.
+        run.to = last + 1;
+        const int32 room = inputBlock->room();
+        if (messagesIn(changes, events, run) > room) {
+            int32 fits = run.from + 1, tooMany = last + 1;
+            while (tooMany - fits > 1) {
+                const int32 middle = fits + (tooMany - fits) / 2;
+                if (messagesIn(changes, events, FrameRun{run.from, middle, last}) > room)
+                    tooMany = middle;
+                else
+                    fits = middle;
+            }
+            run.to = fits;
+        }
+        passMidiPoints(changes, run);
+        if (events) passInputEvents(events, run);
+        inputBlock->deliver();
+        run.from = run.to;
+    }
+}
+
+int64_t VST3Wrap::messagesIn(IParameterChanges* changes, IEventList* events, const FrameRun& run) const
+{
+    const bool wholeBlock = run.from == 0 && run.to > run.last;
+    int64_t n = 0;
+    const int32 queues = changes ? changes->getParameterCount() : 0;
+    for (int32 i = 0; i < queues; ++i) {
+        IParamValueQueue* queue = changes->getParameterData(i);
+        if (!queue || pseudoOf(queue->getParameterId()).kind == PseudoKind::None) continue;
+        const int32 points = queue->getPointCount();
+        if (wholeBlock) {
+            n += std::max(points, 0);
+            continue;
+        }
+        int32 offset = 0;
+        ParamValue value = 0;
+        for (int32 k = 0; k < points; ++k)
+            if (queue->getPoint(k, offset, value) == kResultOk && run.holds(offset)) ++n;
+    }
+    const int32 count = events ? events->getEventCount() : 0;
+    if (wholeBlock) return n + std::max(count, 0);
+    for (int32 i = 0; i < count; ++i) {
+        Event e{};
+        if (events->getEvent(i, e) == kResultOk && run.holds(e.sampleOffset)) ++n;
+    }
+    return n;
+}
+
+// MIDI keeps every message at its frame: a point that cannot be read is
+// skipped.
+void VST3Wrap::passMidiPoints(IParameterChanges* changes, const FrameRun& run)
+{
+    const int32 queues = changes ? changes->getParameterCount() : 0;
+    for (int32 i = 0; i < queues; ++i) {
+        IParamValueQueue* queue = changes->getParameterData(i);
+        if (!queue) continue;
+        const ParamID id = queue->getParameterId();
+        if (pseudoOf(id).kind == PseudoKind::None) continue;
+        const int32 points = queue->getPointCount();
+        int32 offset = 0;
+        ParamValue value = 0;
+        for (int32 k = 0; k < points; ++k)
+            if (queue->getPoint(k, offset, value) == kResultOk && run.holds(offset))
+                sendControllerAsMidi(id, true, value, offset);
+    }
+}
+
 void VST3Wrap::applyParameterChanges(IParameterChanges* changes)
 {
     if (!changes) return;
@@ -126,13 +199,7 @@ void VST3Wrap::applyParameterChanges(IParameterChanges* changes)
         int32 offset = 0;
         ParamValue value = 0;
         ParamID id = queue->getParameterId();
-        if (pseudoOf(id).kind != PseudoKind::None) {
-            // MIDI keeps every message at its frame: a point that cannot
-            // be read is skipped.
-            for (int32 k = 0; k < points; ++k)
-                if (queue->getPoint(k, offset, value) == kResultOk) sendControllerAsMidi(id, true, value, offset);
-            continue;
-        }
+        if (pseudoOf(id).kind != PseudoKind::None) continue;
         // Effect parameters take the last value: changes inside a block are
         // not sample-accurate.
         if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk) continue;
@@ -145,11 +212,14 @@ void VST3Wrap::applyParameterChanges(IParameterChanges* changes)
 }
 
 // Values the host set through the controller since the last call: before
-// the call's own messages, in the order set.
+// the call's own messages, in the order set. Each may come back as an echo
+// in this call's parameter changes.
 void VST3Wrap::passQueuedControllers()
 {
     QueuedController queued;
     while (controllerQueue.pop(queued)) {
+        queued.sent->handedValue = queued.value;
+        queued.sent->handedInCall = processCalls;
         VstMidiEvent midi{};
         midi.type = kVstMidiType;
         midi.byteSize = sizeof(VstMidiEvent);
@@ -158,12 +228,12 @@ void VST3Wrap::passQueuedControllers()
     }
 }
 
-void VST3Wrap::passInputEvents(IEventList* events)
+void VST3Wrap::passInputEvents(IEventList* events, const FrameRun& run)
 {
     int32 count = events->getEventCount();
     for (int32 i = 0; i < count; ++i) {
         Event e{};
-        if (events->getEvent(i, e) != kResultOk) continue;
+        if (events->getEvent(i, e) != kResultOk || !run.holds(e.sampleOffset)) continue;
         VstMidiEvent midi{};
         midi.type = kVstMidiType;
         midi.byteSize = sizeof(VstMidiEvent);

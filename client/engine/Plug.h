@@ -258,11 +258,12 @@ private:
     // The block's last frame: work between blocks goes after the block's notes.
     int lastBlockFrame() const { return std::max(0, blockFrames - 1); }
     // The frame after delta, held to the last frame of the events' block: the
-    // length the adapter told, else the last block's.
+    // length the adapter told (a call of no samples has frame 0 only), else
+    // the last block's.
     int frameAfter(int delta) const
     {
         const int32_t coming = comingBlockFrames.load(std::memory_order_relaxed);
-        return std::max(delta, std::min(delta + 1, coming > 0 ? coming - 1 : lastBlockFrame()));
+        return std::max(delta, std::min(delta + 1, coming >= 0 ? std::max(coming - 1, 0) : lastBlockFrame()));
     }
     void releaseAllSounding(VstEventList& out, int delta);
     void handlePanicRequest();
@@ -352,9 +353,10 @@ private:
     int loadedVersionNumber = kClientVersion;
     float lastSendDump = 0.0f;
     int32_t blockFrames = 0;
-    // The length of the block whose events come next (0: not told); told on
-    // the audio thread, apart from the block work the timed worker runs.
-    std::atomic<int32_t> comingBlockFrames{0};
+    // The length of the block whose events come next (-1: not told; 0 is a
+    // host's parameter flush); told on the audio thread, apart from the block
+    // work the timed worker runs.
+    std::atomic<int32_t> comingBlockFrames{-1};
     bool eventsDumped = false;  // a tuning change taken before this block's events sent a dump
     bool applierRunning = false;
     bool changedMark = false;  // voice settings changed since the last reset

@@ -1,5 +1,6 @@
 #include <clocale>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "Libraries/vst3wrap/VST3WrapFactory.h"
@@ -216,7 +217,8 @@ TEST_F(WrapTest, TypedValuesAndTextsIgnoreTheHostsLocale)
 
 // Through the controller a value goes once; through the processing call
 // every value goes (an RPN message repeats its parameter number), and a
-// value handed both ways, in either order, goes once.
+// value handed both ways, in either order, goes once: the processing path's
+// echo comes in the call that hands the controller's value over.
 TEST_F(WrapTest, ControllerValuesReachTheEffectOnceWhicheverWayTheHostHandsThem)
 {
     setup();
@@ -238,9 +240,14 @@ TEST_F(WrapTest, ControllerValuesReachTheEffectOnceWhicheverWayTheHostHandsThem)
     EXPECT_EQ(wrap->getParamNormalized(kPitc), 0.75);
     wrap->setParamNormalized(kPrgc, 5 / 127.0);  // a host's program change 5
     ASSERT_EQ(got.size(), 1u);
+    // The call that hands them over carries the host's echo of one on the
+    // processing path: nothing more.
     host::EventList notes;
     notes.events.push_back(noteOn(60, 0.5f, 0));
-    run(16, &notes);
+    host::ParameterChanges echo;
+    int32 index;
+    echo.addParameterData(kCtrl + 7, index)->addPoint(0, 0.6, index);
+    run(16, &notes, nullptr, &echo);
     ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got[1].bytes[2], 0x4C);
     EXPECT_EQ(got[2].bytes[0], 0xE0);
@@ -250,31 +257,37 @@ TEST_F(WrapTest, ControllerValuesReachTheEffectOnceWhicheverWayTheHostHandsThem)
     EXPECT_EQ(got[3].bytes[1], 5);
     EXPECT_EQ(got[4].bytes[0], 0x90);  // the block's own events come after them
 
-    // The processing call hands the value the controller sent ahead: nothing
-    // more; every point of another parameter arrives at its frame.
+    // A later call's values are the player's, repeats of values set through
+    // the controller included (with or without an echo); every point arrives
+    // at its frame, a bend after the controllers of its frame.
     host::ParameterChanges changes;
-    int32 index;
     changes.addParameterData(kCtrl + 7, index)->addPoint(0, 0.6, index);
+    changes.addParameterData(kPitc, index)->addPoint(0, 0.75, index);
     changes.addParameterData(kAftt, index)->addPoint(0, 0.1, index);
     changes.addParameterData(kAftt, index)->addPoint(8, 1.0, index);
-    run(16, nullptr, nullptr, &changes);
-    ASSERT_EQ(got.size(), 7u);
-    EXPECT_EQ(got[5].bytes[0], 0xD0);
-    EXPECT_EQ(got[5].bytes[1], 12);
-    EXPECT_EQ(got[6].bytes[1], 127);
-    EXPECT_EQ(got[6].deltaFrames, 8);
+    const struct {
+        uint8_t status, data1;
+        int frame;
+    } later[] = {{0xB0, 7, 0}, {0xD0, 12, 0}, {0xE0, 0x7F, 0}, {0xD0, 127, 8}};
     // Handed again by the processing call, the same values go again; their
     // echo through the controller sends nothing.
-    run(16, nullptr, nullptr, &changes);
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE(call);
+        got.clear();
+        run(16, nullptr, nullptr, &changes);
+        ASSERT_EQ(got.size(), std::size(later));
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].bytes[0], later[i].status);
+            EXPECT_EQ(got[i].bytes[1], later[i].data1);
+            EXPECT_EQ(got[i].deltaFrames, later[i].frame);
+            EXPECT_EQ(got[i].reserved, 0);
+        }
+    }
+    got.clear();
     wrap->setParamNormalized(kCtrl + 7, 0.6);
     wrap->setParamNormalized(kAftt, 1.0);
     run(16);
-    ASSERT_EQ(got.size(), 10u);
-    EXPECT_EQ(got[7].bytes[0], 0xB0);
-    EXPECT_EQ(got[7].bytes[2], 0x4C);
-    EXPECT_EQ(got[8].bytes[1], 12);
-    EXPECT_EQ(got[9].bytes[1], 127);
-    for (const auto& r : got) EXPECT_EQ(r.reserved, 0);
+    EXPECT_TRUE(got.empty());
 }
 
 // A controller value that found the ring full was never sent: the host's

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <utility>
 
 #include "tests/Libraries/vst3wrap/WrapFixture.h"
 
@@ -79,6 +80,35 @@ TEST_F(WrapTest, ControllersBendsAndNotesReachTheEffectInOneBlockInFrameOrder)
         EXPECT_EQ(got[i].bytes[2], expected[i].data2);
         EXPECT_EQ(got[i].block, got[0].block);
     }
+}
+
+// More messages than one block holds go as several blocks, still in frame
+// order: controller points at the first frames and notes at every frame.
+TEST_F(WrapTest, ABurstBeyondOneBlockKeepsFrameOrderAcrossItsBlocks)
+{
+    setup();
+    constexpr int32 kQueues = 100, kPointFrames = 45, kFrames = 64;
+    static_assert(kQueues * kPointFrames + kFrames > VST3Wrap::kInputSlots);
+    host::ParameterChanges changes;
+    int32 index;
+    for (int32 q = 0; q < kQueues; ++q) {  // controllers 0..99: none the effect acts on
+        IParamValueQueue* queue = changes.addParameterData(VST3Wrap::kControllerId + ParamID(q), index);
+        for (int32 f = 0; f < kPointFrames; ++f) queue->addPoint(f, (f % 2) * 0.5, index);
+    }
+    host::EventList in;
+    for (int32 f = 0; f < kFrames; ++f) {
+        Event e = noteOn(60, 1, 0, f);
+        in.addEvent(e);
+    }
+    auto& got = effect().received;
+    got.reserve(size_t(kQueues * kPointFrames + kFrames));
+    run(kFrames, &in, nullptr, &changes);
+    ASSERT_EQ(got.size(), size_t(kQueues * kPointFrames + kFrames));
+    EXPECT_GT(got.back().block, got.front().block);
+    // At one frame the controllers come before the note.
+    const auto place = [](const TestEffect::Received& r) { return std::pair(r.deltaFrames, r.bytes[0] == 0x90); };
+    for (size_t i = 1; i < got.size(); ++i)
+        ASSERT_LE(place(got[i - 1]), place(got[i])) << "message " << i << " at frame " << got[i].deltaFrames;
 }
 
 // A value set through the controller and the block's own events find the

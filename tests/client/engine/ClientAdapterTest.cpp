@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 using namespace midiclient;
@@ -71,13 +72,14 @@ protected:
             e.noteOff = {kChannel, key, 0.0f, -1, 0.0f};
         in.addEvent(e);
     }
-    // One process call with the notes and points given since the last.
-    void run()
+    // One process call with the notes and points given since the last; of
+    // no samples, a host's parameter flush.
+    void run(int32 frames = kFrames)
     {
-        std::vector<float> left(kFrames), right(kFrames);
+        std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
         float* channels[2] = {left.data(), right.data()};
         out.clear();
-        processCall(*wrap, channels, channels, kFrames, {.in = &in, .out = &out, .changes = &changes});
+        processCall(*wrap, channels, channels, frames, {.in = &in, .out = &out, .changes = &changes});
         in.clear();
         changes.clear();
     }
@@ -119,6 +121,37 @@ TEST_F(ClientInAdapter, ARepeatedRpnMessageSetsTheWheelRangeAgain)
         EXPECT_NEAR(plug().getPlain(kPBUpRange), ranges[m], 1e-3);
         EXPECT_NEAR(plug().getPlain(kPBDownRange), ranges[m], 1e-3);
     }
+}
+
+// Values a host set through the controller alone (a project's stored
+// controller values) leave no echo to expect: the player's first message
+// naming the same RPN parameter is heard whole.
+TEST_F(ClientInAdapter, AnRpnMessageAfterTheSameValuesSetThroughTheControllerSetsTheWheelRange)
+{
+    const std::pair<ParamID, double> stored[] = {{101, 0.0}, {100, 0.0}, {7, 100 / 127.0}};
+    for (auto [number, value] : stored)
+        wrap->setParamNormalized(VST3Wrap::kControllerId + kChannel * 128 + number, value);
+    run();
+    controller(101, 0, 0);
+    controller(100, 0, 1);
+    controller(6, 48, 2);
+    run();
+    EXPECT_NEAR(plug().getPlain(kPBUpRange), 48.0f, 1e-3);
+    EXPECT_NEAR(plug().getPlain(kPBDownRange), 48.0f, 1e-3);
+}
+
+// A host's parameter flush is a call of no samples: a member channel's bend
+// it carries, and the bend it leaves pending, go out at its only frame.
+TEST_F(ClientInAdapter, AFlushCallsBendGoesOutAtFrameZero)
+{
+    note(60, 0, true);
+    run();
+    bend(0.75, 0);
+    run(0);
+    ASSERT_FALSE(sentBends().empty());
+    for (const Event& e : out.events) EXPECT_EQ(e.sampleOffset, 0);
+    note(60, 0, false);
+    run();
 }
 
 // A member channel's bend after its note-on bends the note: in the note's
