@@ -146,8 +146,10 @@ void TuningTableArea::recordApplied(const EDLEntry& entry)
             movedSteps.push_back(s);
     }
     // An inserted row (from the table or the tuning line, or put back by an
-    // undo) is selected and scrolled to; after a removal the selection would
-    // name other steps, so it goes.
+    // undo) is selected and scrolled to; one inserted from the tuning line,
+    // or put back by undoing a removal, is also where Shift+arrow keys extend
+    // the selection from. After a removal the selection would name other
+    // steps, so it goes.
     if (!table || entry.kind != kEDLTuningTable) return;
     const auto& tableEntry = static_cast<const TuningTableEDLEntry&>(entry);
     switch (tableEntry.action) {
@@ -155,9 +157,14 @@ void TuningTableArea::recordApplied(const EDLEntry& entry)
         case TuningTableEDLEntry::kInsertSingleTableUndo:
         case TuningTableEDLEntry::kInsertSingleLine:
         case TuningTableEDLEntry::kInsertSingleLineUndo:
-        case TuningTableEDLEntry::kInsertUndo:
-            if (!tableEntry.selection.empty()) table->revealStep(tableEntry.selection.front());
+        case TuningTableEDLEntry::kInsertUndo: {
+            if (tableEntry.selection.empty()) break;
+            const int step = tableEntry.selection.front();
+            const bool anchored = tableEntry.action == TuningTableEDLEntry::kInsertSingleLine ||
+                                  tableEntry.action == TuningTableEDLEntry::kInsertUndo;
+            table->revealStep(step, anchored ? step : -1);
             break;
+        }
         case TuningTableEDLEntry::kRemoveSingleUndo:
         case TuningTableEDLEntry::kRemove:
         case TuningTableEDLEntry::kRemoveUndo:
