@@ -37,10 +37,11 @@ constexpr RecordViewsRow kTable[] = {
     {kEDLGroup, kAnyAction, {}, H::none},
     {kEDLGroupUndo, kAnyAction, {}, H::none},
     // The scale list: a selection shows in the list only; every other action
-    // changes which scales there are and where.
+    // changes which scales there are and where. A file loaded into the
+    // active scale's place keeps the table's selection and scroll and the
+    // line graph's view.
     {kEDLScaleList, ScaleListEDLEntry::kSelect, {scaleList}, H::none},
-    {kEDLScaleList, ScaleListEDLEntry::kLoad, kSteps | kScaleNames | kValues | kMacros | Views{tableReset},
-     H::loadedActive},
+    {kEDLScaleList, ScaleListEDLEntry::kLoad, kSteps | kScaleNames | kValues | kMacros, H::loadedActive},
     {kEDLScaleList, kAnyAction, kScaleNames | Views{scaleInfo, tableRows, tableDerived, graphs}, H::none},
     // The active, the morph or the reference scale chosen.
     {kEDLScale, 0, kSteps | kMacros | kScaleNames | Views{tableReset, tableValues}, H::rebuildWithoutSelection},
@@ -93,8 +94,10 @@ constexpr RecordViewsRow kTable[] = {
     {kEDLControllerSetup, kAnyAction, {}, H::none},
     {kEDLScaleCreator, ScaleCreatorEDLEntry::kParamChange, kSteps, H::reevaluate},
     {kEDLScaleCreator, ScaleCreatorEDLEntry::kParamChangeUndoRedo, kSteps, H::reevaluate},
-    {kEDLScaleCreator, ScaleCreatorEDLEntry::kCreatorSelect, kSteps | Views{tableReset}, H::rebuild},
-    {kEDLScaleCreator, ScaleCreatorEDLEntry::kEnterScaleCreator, kSteps | Views{tableReset}, H::rebuild},
+    // A creator chosen or entered: the rows in place (the tuning table clears
+    // its selection itself), the line graph's view kept.
+    {kEDLScaleCreator, ScaleCreatorEDLEntry::kCreatorSelect, kSteps, H::rebuild},
+    {kEDLScaleCreator, ScaleCreatorEDLEntry::kEnterScaleCreator, kSteps, H::rebuild},
     {kEDLScaleCreator, kAnyAction, kSteps | kValues, H::rebuild},
     {kEDLCreatorMode, kAnyAction, kSteps | kValues, H::rebuild},
     {kEDLHarmonicStep, kAnyAction, {graphs}, H::shownStep},
@@ -150,18 +153,13 @@ Views viewsOf(const EDLEntry& entry)
 
 namespace {
 
-// The scale a record that shows rows afresh is about (a load, a scale
-// replaced by one with its macros folded in, a creator chosen or entered);
-// none for the kinds whose rows name the active scale (a scale chosen as
-// the active one, a state read).
+// The scale a record that shows rows afresh is about (a scale replaced by
+// one with its macros folded in); none for the kinds whose rows name the
+// active scale (a scale chosen as the active one, a state read).
 std::optional<int> freshRowsScaleOf(const EDLEntry& entry)
 {
-    switch (entry.kind) {
-        case kEDLScaleList: return static_cast<const ScaleListEDLEntry&>(entry).scale;
-        case kEDLFreqMacroReset: return static_cast<const FreqMacroResetEDLEntry&>(entry).scale;
-        case kEDLScaleCreator: return static_cast<const ScaleCreatorEDLEntry&>(entry).scale;
-        default: return std::nullopt;
-    }
+    if (entry.kind == kEDLFreqMacroReset) return static_cast<const FreqMacroResetEDLEntry&>(entry).scale;
+    return std::nullopt;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "Platform/kit/COptionMenu.h"
 #include "master/editor/Control/TypedRatio.h"
 #include "master/editor/PlugEd.h"
+#include "master/editor/ScaleInfo/MapRecords.h"
 #include "master/editor/ScaleInfo/ScaleInfoBox.h"
 #include "master/editor/TuningControlText.h"
 #include "master/editor/ScaleInfo/TypedInfo.h"
@@ -183,6 +184,7 @@ InfoValues ScaleInfoArea::readValues()
     v.savedRefFreq = frequencyValue(saved.reffreq);
     v.linked = handle->tonicLinked;
     v.fromCreator = handle->scaleCache != nullptr;
+    v.creatorAutoMapped = holdsAutoMapping(*handle);
     v.refIndex = indexIn(v.refChoices, d.refkey);
     v.savedRefIndex = indexIn(v.refChoices, saved.refkey);
     if (fineByDefault()) std::swap(v.coarseStep, v.fineStep);

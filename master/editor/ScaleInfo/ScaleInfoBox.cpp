@@ -237,6 +237,7 @@ void ScaleInfoBox::update(const InfoValues& v)
     show(fields[kMapSize], float(v.mapSize), float(v.savedMapSize));
     // A free drag or wheel moves on from the scale's map size.
     static_cast<nSnappedTTText*>(fields[kMapSize])->syncUnsnappedValue();
+    fields[kMapSize]->setDisabled(v.creatorAutoMapped);
     for (int tag : {int(kScaleInfoPeriod), int(kScaleInfoPeriodLog)}) {
         fields[tag]->setDragSteps(v.coarseStep, v.fineStep);
         show(fields[tag], v.period, v.savedPeriod);

@@ -35,6 +35,9 @@ struct InfoValues {
     float refFreq = 0.0f, savedRefFreq = 0.0f;
     bool linked = true;
     bool fromCreator = false;
+    // The creator's scale follows an automatic mapping: its map size is the
+    // mapping's, not typed.
+    bool creatorAutoMapped = false;
     // The reference-note choices and the index of the key in them (-1 none).
     std::vector<int> refChoices;
     int refIndex = -1, savedRefIndex = -1;

@@ -150,13 +150,14 @@ void TuningTable::selectStepRows(int step, bool select)
     host.selectionChanged();
 }
 
-void TuningTable::revealStep(int step)
+void TuningTable::revealStep(int step, int anchorStep)
 {
     forgetViewState();
     std::lock_guard<PlugBaseMutex> guard(*this);
     {
         std::lock_guard<std::mutex> held(rowMapLock);
         pendingSelectedSteps = {step};
+        pendingAnchorStep = anchorStep;
     }
     stepToReveal = step;
     rebuild(true, false);
@@ -250,8 +251,10 @@ void TuningTable::refreshRows(bool rebuildCells)
     const std::vector<int> order = scaleOrder(&stepCount);
     const bool keepState = keepStateOnRebuild;
     std::optional<float> scroll;
+    std::optional<int> anchorStep;
     {
         std::lock_guard<std::mutex> held(rowMapLock);
+        anchorStep = std::exchange(pendingAnchorStep, std::nullopt);
         // The selection follows the steps, wherever the new order puts them.
         // Other rows (another scale, a file loaded, a settings read) start
         // at the top with none selected, unless a view state read asked for
@@ -285,6 +288,10 @@ void TuningTable::refreshRows(bool rebuildCells)
     if (!keepState) {
         setScrollY(scroll.value_or(0.0f));
         currentRow = -1;
+    }
+    if (anchorStep) {
+        const std::vector<int> rows = rowsOfStep(*anchorStep);
+        currentRow = rows.empty() ? -1 : rows.front();
     }
     host.selectionChanged();
 }

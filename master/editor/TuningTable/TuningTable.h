@@ -99,8 +99,10 @@ public:
     // Selects every row showing step alone (-1: none).
     void selectOnlyStep(int step);
     void selectStepRows(int step, bool select);
-    // After the next refresh, step is selected and scrolled into view.
-    void revealStep(int step);
+    // After the next refresh, step is selected and scrolled into view, and
+    // the row of anchorStep (-1: none) is the one a Shift+arrow key extends
+    // the selection from.
+    void revealStep(int step, int anchorStep);
     TuningTableHost& getHost() { return host; }
     bool fineAdjustByDefault() const;
 
@@ -214,6 +216,8 @@ private:
     mutable std::mutex rowMapLock;
     std::vector<int> rowToStep;
     std::vector<int> pendingSelectedSteps;
+    // The step whose row the next refresh makes the anchor (-1: none).
+    std::optional<int> pendingAnchorStep;
     // The steps and the scroll position a view state read asked for, until
     // a refresh that keeps no selection (another scale, a settings read's
     // reset) has shown them; under rowMapLock.

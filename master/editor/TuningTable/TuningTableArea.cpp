@@ -145,19 +145,39 @@ void TuningTableArea::recordApplied(const EDLEntry& entry)
         else
             movedSteps.push_back(s);
     }
+    if (!table) return;
+    // A creator chosen for the active scale, or its creator entered, makes
+    // the scale's steps anew: the selection would name steps of the old ones.
+    if (entry.kind == kEDLScaleCreator) {
+        const auto& creatorEntry = static_cast<const ScaleCreatorEDLEntry&>(entry);
+        const bool made = creatorEntry.action == ScaleCreatorEDLEntry::kCreatorSelect ||
+                          creatorEntry.action == ScaleCreatorEDLEntry::kEnterScaleCreator;
+        if (made && creatorEntry.scale == activeScaleIndex()) {
+            ControlArea::TableReading reading(controlAreaOf(editor));
+            table->selectOnlyStep(-1);
+        }
+        return;
+    }
     // An inserted row (from the table or the tuning line, or put back by an
-    // undo) is selected and scrolled to; after a removal the selection would
-    // name other steps, so it goes.
-    if (!table || entry.kind != kEDLTuningTable) return;
+    // undo) is selected and scrolled to; one inserted from the tuning line,
+    // or put back by undoing a removal, is also where Shift+arrow keys extend
+    // the selection from. After a removal the selection would name other
+    // steps, so it goes.
+    if (entry.kind != kEDLTuningTable) return;
     const auto& tableEntry = static_cast<const TuningTableEDLEntry&>(entry);
     switch (tableEntry.action) {
         case TuningTableEDLEntry::kInsertSingleTable:
         case TuningTableEDLEntry::kInsertSingleTableUndo:
         case TuningTableEDLEntry::kInsertSingleLine:
         case TuningTableEDLEntry::kInsertSingleLineUndo:
-        case TuningTableEDLEntry::kInsertUndo:
-            if (!tableEntry.selection.empty()) table->revealStep(tableEntry.selection.front());
+        case TuningTableEDLEntry::kInsertUndo: {
+            if (tableEntry.selection.empty()) break;
+            const int step = tableEntry.selection.front();
+            const bool anchored = tableEntry.action == TuningTableEDLEntry::kInsertSingleLine ||
+                                  tableEntry.action == TuningTableEDLEntry::kInsertUndo;
+            table->revealStep(step, anchored ? step : -1);
             break;
+        }
         case TuningTableEDLEntry::kRemoveSingleUndo:
         case TuningTableEDLEntry::kRemove:
         case TuningTableEDLEntry::kRemoveUndo:

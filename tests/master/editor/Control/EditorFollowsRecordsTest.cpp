@@ -449,3 +449,76 @@ TEST(EditorFollowsRecords, AnotherScalesRecordKeepsTheTableSelectionAndTheGraphs
     EXPECT_GT(graph->zoom(), 1.0);
     EXPECT_EQ(table->selectedSteps(), std::vector<int>{3});
 }
+
+// A scale file loaded into the active scale's place: the table rebuilds
+// its rows in place, keeping the selected step and where it was scrolled,
+// and the line graph keeps its zoom and scroll.
+TEST(EditorFollowsRecords, AFileLoadedIntoTheActiveScaleKeepsTheTablesPlaceAndTheGraphsView)
+{
+    OpenEditor e;
+    ASSERT_TRUE(e.opened);
+    e.post(std::make_unique<StepsEDLEntry>(e.active(), 60));
+    e.step();
+    choose(e, kGUIPage, 2.0f);
+    e.step();
+    const std::string file = writeActiveScale(e, "Long");
+    auto* graph = findView<LineGraph>(e.editor().getFrame());
+    auto* table = e.viewWithTag<TuningTable>(-1);
+    ASSERT_TRUE(graph && table);
+    table->selectOnlyStep(30);
+    table->setScrollY(0.5f);
+    graph->requestZoom(4.0);
+    graph->requestScroll(0.5);
+    e.step();
+    CRecordingContext context;
+    table->drawRect(&context, table->getViewSize());  // where the scroll applies
+    const float tableScroll = table->getScrollY();
+    const double zoom = graph->zoom(), graphScroll = graph->scroll();
+    ASSERT_GT(tableScroll, 0.0f);
+    ASSERT_GT(zoom, 1.0);
+    ASSERT_GT(graphScroll, 0.0);
+    ASSERT_EQ(table->selectedSteps(), std::vector<int>{30});
+    auto load = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kLoad);
+    load->scale = e.active();
+    load->files = {file};
+    e.post(std::move(load));
+    e.step();
+    table->drawRect(&context, table->getViewSize());
+    EXPECT_EQ(table->selectedSteps(), std::vector<int>{30});
+    EXPECT_EQ(table->getScrollY(), tableScroll);
+    EXPECT_EQ(graph->zoom(), zoom);
+    EXPECT_EQ(graph->scroll(), graphScroll);
+}
+
+// A creator chosen for the active scale: the table's selection, which named
+// the old steps, goes; the line graph keeps its zoom and scroll.
+TEST(EditorFollowsRecords, ACreatorChosenForTheActiveScaleClearsTheSelectionAndKeepsTheGraphsView)
+{
+    OpenEditor e;
+    ASSERT_TRUE(e.opened);
+    insertCreatorScale(e);
+    choose(e, kGUIPage, 2.0f);
+    e.step();
+    ASSERT_EQ(e.active(), 1);
+    auto* graph = findView<LineGraph>(e.editor().getFrame());
+    auto* table = e.viewWithTag<TuningTable>(-1);
+    ASSERT_TRUE(graph && table);
+    graph->requestZoom(4.0);
+    graph->requestScroll(0.5);
+    e.step();
+    const double zoom = graph->zoom(), graphScroll = graph->scroll();
+    ASSERT_GT(zoom, 1.0);
+    for (const int creator : {5, 0}) {
+        table->selectOnlyStep(3);
+        ASSERT_EQ(table->selectedSteps(), std::vector<int>{3});
+        auto choose = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kCreatorSelect, 1, creator);
+        choose->update = true;
+        e.post(std::move(choose));
+        e.step();
+        CRecordingContext context;
+        table->drawRect(&context, table->getViewSize());
+        EXPECT_TRUE(table->selectedSteps().empty()) << creator;
+        EXPECT_EQ(graph->zoom(), zoom) << creator;
+        EXPECT_EQ(graph->scroll(), graphScroll) << creator;
+    }
+}

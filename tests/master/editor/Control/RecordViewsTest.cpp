@@ -77,29 +77,35 @@ TEST(RecordViews, AnActionsRowComesBeforeItsKinds)
     EXPECT_FALSE(viewsOf(ResetEDLEntry(ResetEDLEntry::kTable, 0, nullptr)).has(View::scaleSelectors));
 }
 
-// A load, a scale replaced with its macros folded in, a creator chosen or
-// entered show the table's rows and the line graph afresh only for the
-// active scale; about another scale they keep its selection and view.
+// A scale replaced with its macros folded in shows the table's rows and the
+// line graph afresh only for the active scale; about another scale it keeps
+// its selection and view. A load and a creator chosen or entered rebuild the
+// rows in place and keep the graph's view, whichever scale they are about.
 TEST(RecordViews, OnlyTheActiveScalesRecordsShowItsRowsAfresh)
 {
     const int active = 1;
     const struct {
         const char* what;
         std::function<EDLEntryPtr(int scale)> record;
+        bool afresh;
     } cases[] = {
-        {"load", [](int scale) { return loadInto(scale); }},
-        {"macros folded in", [](int scale) { return std::make_unique<FreqMacroResetEDLEntry>(scale); }},
+        {"macros folded in", [](int scale) { return std::make_unique<FreqMacroResetEDLEntry>(scale); }, true},
+        {"load", [](int scale) { return loadInto(scale); }, false},
         {"creator chosen",
          [](int scale) {
              return std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kCreatorSelect, scale, 0);
-         }},
+         },
+         false},
         {"creator entered",
          [](int scale) {
              return std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, scale, -1);
-         }},
+         },
+         false},
     };
     for (const auto& c : cases) {
-        EXPECT_TRUE(viewsOf(*c.record(active), active).has(View::tableReset)) << c.what;
+        const Views own = viewsOf(*c.record(active), active);
+        EXPECT_EQ(own.has(View::tableReset), c.afresh) << c.what;
+        EXPECT_TRUE(own.has(View::tableRows)) << c.what;
         const Views other = viewsOf(*c.record(0), active);
         EXPECT_FALSE(other.has(View::tableReset)) << c.what;
         EXPECT_EQ(other, viewsOf(*c.record(0)).without({View::tableReset})) << c.what;

@@ -689,12 +689,15 @@ TEST_F(InfoFixture, TheLayoutsPeriodRowReadsThePeriodAndTheSavedOne)
     EXPECT_EQ(pair->getSecond()->getText(), "1200 cents");
 }
 
-// On a creator's scale that maps itself, a new map size by drag, wheel or
-// typing ends the automatic mapping; one undo brings back both.
-TEST_F(InfoFixture, AMapSizeChangeEndsACreatorsAutomaticMappingInOneUndoStep)
+// A creator's scale that follows an automatic mapping takes its map size from
+// the mapping: the field is disabled then, and only then, as the creator
+// opens and closes and as the automatic mapping ends and comes back.
+TEST_F(InfoFixture, TheMapSizeIsDisabledWhileACreatorsScaleMapsItself)
 {
     ScaleInfoBox* box = this->box();
     ASSERT_TRUE(box);
+    CTTText* field = box->field(kMapSize);
+    EXPECT_FALSE(field->isDisabled()) << "a plain scale";
     auto group = std::make_unique<EDLGroupEntry>();
     auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefaultCreator);
     insert->scale = 1;
@@ -707,36 +710,26 @@ TEST_F(InfoFixture, AMapSizeChangeEndsACreatorsAutomaticMappingInOneUndoStep)
     plug->setParameterAutomated(kParamScale, plug->toNormalised(kParamScale, 1.0f));
     settle();
     ASSERT_EQ(plug->activeIndex.load(), 1);
-    int autoTag = -1;
-    withActive([&](Scale& s) {
+    withActive([](Scale& s) {
         ASSERT_NE(s.scaleCache, nullptr);
-        autoTag = s.autoMappingTag;
+        ASSERT_NE(s.autoMappingTag, -1);
     });
-    ASSERT_NE(autoTag, -1);
-    const int sizeBefore = active().mapsize;
-    CTTText* field = box->field(kMapSize);
-    EXPECT_FALSE(field->isDisabled());
-    const CRect r = field->getViewSize();
-    const CPoint where(r.left + 2, r.top + 5);
-    const std::pair<const char*, std::function<void()>> ways[] = {
-        {"drag",
-         [&] {
-             CPoint press = where, to(where.x, where.y - 100);
-             field->onMouseDown(press, kLButton);
-             field->onMouseMoved(to, kLButton);
-             field->onMouseUp(to, kLButton);
-         }},
-        {"wheel", [&] { ASSERT_TRUE(field->onWheel(where, 1.0f, 0)); }},
-        {"typed", [&] { typeInto(*field, std::to_string(sizeBefore == 24 ? 36 : 24)); }},
+    EXPECT_TRUE(field->isDisabled()) << "the creator's scale mapped automatically";
+    const struct {
+        const char* what;
+        std::function<EDLEntryPtr()> record;
+        bool disabled;
+    } steps[] = {
+        {"the automatic mapping ended", [] { return autoMapClearingRecord(1); }, false},
+        {"the automatic mapping back", [] { return std::make_unique<EDLEntry>(kEDLUndo); }, true},
+        {"the creator closed",
+         [] { return std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kExitScaleCreatorOk, 1, -1); },
+         false},
+        {"the creator open again", [] { return std::make_unique<EDLEntry>(kEDLUndo); }, true},
     };
-    for (const auto& [way, act] : ways) {
-        act();
+    for (const auto& step : steps) {
+        plug->postEntry(step.record());
         settle();
-        withActive([&](Scale& s) { EXPECT_EQ(s.autoMappingTag, -1) << way; });
-        EXPECT_NE(active().mapsize, sizeBefore) << way;
-        plug->postEntry(std::make_unique<EDLEntry>(kEDLUndo));
-        settle();
-        withActive([&](Scale& s) { EXPECT_EQ(s.autoMappingTag, autoTag) << way; });
-        EXPECT_EQ(active().mapsize, sizeBefore) << way;
+        EXPECT_EQ(field->isDisabled(), step.disabled) << step.what;
     }
 }

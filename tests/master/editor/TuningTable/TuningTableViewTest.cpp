@@ -1227,3 +1227,37 @@ TEST_F(TableFixture, AStepInsertedFromTheTuningLineIsSelectedAndARemovalClearsTh
     EXPECT_TRUE(table->selectedSteps().empty());
     EXPECT_EQ(editor().tuningTableSelectedStep.load(), -1);
 }
+
+// A step inserted from the tuning line is where Shift+Down extends the
+// selection from; one inserted from the table's row menu leaves no such
+// anchor, so Shift+Down only moves the selection down.
+TEST_F(TableFixture, AStepInsertedFromTheTuningLineAnchorsShiftArrowKeys)
+{
+    rareriPreferences().setString("Accept Keyboard Input", "On");
+    editor().applyPreferences();
+    const struct {
+        int32_t action;
+        std::vector<int> extended;
+    } cases[] = {
+        {TuningTableEDLEntry::kInsertSingleLine, {4, 5}},
+        {TuningTableEDLEntry::kInsertSingleTable, {5}},
+    };
+    // The row chosen before, in the inserted step's place or elsewhere,
+    // leaves no anchor of its own behind.
+    for (const auto& c : cases)
+        for (const int before : {4, 7}) {
+            selectSteps({before});
+            auto insert = std::make_unique<TuningTableEDLEntry>(c.action, 0, true);
+            insert->ratios.push_back({3, 1.2, 1.0});
+            insert->selection.push_back(4);
+            insert->refKey = -1;
+            post(*plug, std::move(insert));
+            settle();
+            ASSERT_EQ(table->selectedSteps(), std::vector<int>{4}) << c.action << " after " << before;
+            VstKeyCode shiftDown{};
+            shiftDown.virt = VKEY_DOWN;
+            shiftDown.modifier = MODIFIER_SHIFT;
+            EXPECT_EQ(table->onKeyDown(shiftDown), 1) << c.action;
+            EXPECT_EQ(table->selectedSteps(), c.extended) << c.action << " after " << before;
+        }
+}
