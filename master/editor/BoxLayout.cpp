@@ -113,9 +113,8 @@ bool helpLineShown(int layoutMode, bool help) { return help && layoutMode != 1; 
 CRect statusLineRect(int layoutMode, int width)
 {
     // Under the keyboard box (or the expanded table that covers it), the
-    // width of the editor's boxes; the strip for dropped MIDI files takes
-    // the rest of the editor's foot.
-    CRect r(16, 656, width - 16, 677);
+    // width of the editor's boxes, to the editor's foot.
+    CRect r(16, 656, width - 16, 703);
     if (layoutMode == 1) r.offset(0, -446);
     return r;
 }

@@ -62,9 +62,9 @@ int editorHeight(const HeightSettings& settings);
 // Whether the help line shows: help is on and the full editor is shown.
 bool helpLineShown(int layoutMode, bool help);
 
-// The status line under the keyboard, above the strip that takes dropped
-// MIDI files: (16, 656, width - 16, 677), 446 higher in keyboard-only mode.
-// Nothing covers it, the expanded table neither.
+// The status line under the keyboard: (16, 656, width - 16, 703), 446
+// higher in keyboard-only mode. Nothing covers it, the expanded table
+// neither.
 CRect statusLineRect(int layoutMode, int width);
 
 }  // namespace rareri

@@ -124,14 +124,18 @@ void MidiFilesArea::registerWidgets(WidgetRegistry& registry)
                 new MiddleBoxDragFrame(e.rect, e.frame, e.tag, e.kitColour("stroke"), e.kitColour("fill"),
                                        e.integer("flags"), e.integer("radius"), e.listener, std::move(questions));
             // The hint takes no pointer, so a drop on it reaches the frame.
-            if (const char* hint = e.text("text"); hint && *hint)
-                dropFrame->addView(new nTextDisplay(CRect(0, 0, e.integerOr("textwidth", int(e.rect.width())),
-                                                          e.rect.height()),
-                                                    -1, hint, getTTFont("Montserrat-Bold"), 1, float(mediumFontSize),
-                                                    true, textColour(128, 128, 128)));
+            // The display centres its line in a band of its line height;
+            // the band is centred on the strip however thin that is.
+            if (const char* hint = e.text("text"); hint && *hint) {
+                CRect place(0, 0, e.integerOr("textwidth", int(e.rect.width())), nTextDisplay::kLineHeight);
+                place.offset(0, std::floor((e.rect.height() - nTextDisplay::kLineHeight) / 2));
+                dropFrame->addView(new nTextDisplay(place, -1, hint, getTTFont("Montserrat-Bold"), 1,
+                                                    float(e.integerOr("fontsize", mediumFontSize)), true,
+                                                    textColour(128, 128, 128)));
+            }
             return dropFrame;
         },
-        {"stroke", "fill", "flags", "radius", "text", "textwidth"});
+        {"stroke", "fill", "flags", "radius", "text", "textwidth", "fontsize"});
 }
 
 bool MidiFilesArea::controlChanged(int tag, float value)

@@ -216,6 +216,6 @@ TEST(BoxLayout, EditorHeightByLayoutModeHelpAndMaster)
         EXPECT_EQ(editorHeight(s), c.height) << c.layoutMode << c.help << c.master;
         EXPECT_EQ(helpLineShown(c.layoutMode, c.help), c.helpLine) << c.layoutMode << c.help;
     }
-    EXPECT_EQ(statusLineRect(0, 992), CRect(16, 656, 976, 677));
-    EXPECT_EQ(statusLineRect(1, 992), CRect(16, 210, 976, 231));
+    EXPECT_EQ(statusLineRect(0, 992), CRect(16, 656, 976, 703));
+    EXPECT_EQ(statusLineRect(1, 992), CRect(16, 210, 976, 257));
 }

@@ -12,6 +12,7 @@
 #include "master/editor/BoxLayout.h"
 #include "master/editor/Graphs/LineGraph.h"
 #include "master/editor/Graphs/ViewTags.h"
+#include "master/editor/MidiFiles/MiddleBoxDragFrame.h"
 #include "master/editor/TuningControlText.h"
 #include "master/editor/TuningTable/TuningCells.h"
 #include "master/editor/TuningTable/TuningTable.h"
@@ -131,6 +132,31 @@ TEST(EditorFollowsRecords, CreatorScalesShowNoChangedMarks)
     }
 }
 
+// Whether a view and every view it lies in are shown.
+bool shown(CView* view)
+{
+    for (CView* v = view; v; v = v->getParentView())
+        if (!v->isVisible() || (dynamic_cast<CGViewContainer*>(v) && static_cast<CGViewContainer*>(v)->isHidden()))
+            return false;
+    return true;
+}
+
+// The tags of the shown views of the editor's frame that the view's
+// rectangle meets, other than the view itself (the editor's frame and its
+// setup page's parts are hidden while that is closed).
+std::vector<std::string> covering(OpenEditor& e, CView* view)
+{
+    std::vector<std::string> found;
+    const CRect place = view->getViewSize();
+    for (CView* child : e.editor().getFrame()->getChildren()) {
+        if (child == view || !shown(child)) continue;
+        CRect r = child->getViewSize();
+        if (r.bound(place).isEmpty()) continue;
+        found.push_back(std::to_string(dynamic_cast<CControl*>(child) ? dynamic_cast<CControl*>(child)->getTag() : -1));
+    }
+    return found;
+}
+
 // The status line sits under the keyboard: "Expand table", whose table
 // covers the keyboard, leaves it shown, with the client counts whole, and
 // no view of the layout shown over it.
@@ -140,25 +166,6 @@ TEST(EditorFollowsRecords, TheStatusLineStaysShownWithTheExpandedTable)
     ASSERT_TRUE(e.opened);
     auto* line = e.editor().views.connectionInfoText;
     ASSERT_NE(line, nullptr);
-    const std::function<bool(CView*)> shown = [&](CView* view) {
-        for (CView* v = view; v; v = v->getParentView())
-            if (!v->isVisible() || (dynamic_cast<CGViewContainer*>(v) && static_cast<CGViewContainer*>(v)->isHidden()))
-                return false;
-        return true;
-    };
-    // The shown views the line's rectangle meets, other than the editor's
-    // frame and its setup page's parts while that is closed.
-    const auto covering = [&] {
-        std::vector<std::string> found;
-        const CRect place = line->getViewSize();
-        for (CView* child : e.editor().getFrame()->getChildren()) {
-            if (child == line || !shown(child)) continue;
-            CRect r = child->getViewSize();
-            if (r.bound(place).isEmpty()) continue;
-            found.push_back(std::to_string(dynamic_cast<CControl*>(child) ? dynamic_cast<CControl*>(child)->getTag() : -1));
-        }
-        return found;
-    };
     for (const bool expanded : {true, false}) {
         choose(e, kDisplayMenuTag, 6.0f);  // "Expand table"
         e.step();
@@ -169,7 +176,46 @@ TEST(EditorFollowsRecords, TheStatusLineStaysShownWithTheExpandedTable)
         float width = 0;
         measureTTString(getTTFont("Montserrat-Bold"), line->getText(), &width, nullptr, float(line->getFontSize()));
         EXPECT_LE(width, float(line->getViewSize().width() - 8)) << expanded;
-        EXPECT_EQ(covering(), std::vector<std::string>{}) << expanded;
+        EXPECT_EQ(covering(e, line), std::vector<std::string>{}) << expanded;
+    }
+}
+
+// The strip that takes dropped MIDI files, with its EXPORT MIDI FILES
+// button, stays shown inside the editor in every layout mode, page and table
+// size, and no other shown view meets it: the status line and the boxes
+// neither.
+TEST(EditorFollowsRecords, TheMidiDropStripOverlapsNothingInAnyLayout)
+{
+    OpenEditor e;
+    ASSERT_TRUE(e.opened);
+    MiddleBoxDragFrame* strip = e.viewWithTag<MiddleBoxDragFrame>(kGUIMidiDropFrame);
+    ASSERT_NE(strip, nullptr);
+    CView* exportButton = nullptr;
+    for (CView* child : strip->getChildren())
+        if (auto* control = dynamic_cast<CControl*>(child); control && control->getTag() == kGUIExportMidi)
+            exportButton = control;
+    ASSERT_NE(exportButton, nullptr);
+    struct Case {
+        const char* name;
+        int layoutMode, page, graphDisplay, tableMode;
+    };
+    const Case cases[] = {
+        {"scales", 0, 0, 0, 0},       {"macros", 0, 1, 0, 0},         {"line graph", 0, 2, 0, 0},
+        {"circle graph", 0, 2, 1, 0}, {"expanded table", 0, 0, 0, 1}, {"keyboard only", 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SteppedEd& editor = e.editor();
+        editor.uiLayoutMode = c.layoutMode;
+        editor.uiPage = c.page;
+        editor.uiGraphDisplay = c.graphDisplay;
+        editor.tableMode = c.tableMode;
+        editor.relayout();
+        e.step();
+        EXPECT_TRUE(shown(strip)) << c.name;
+        EXPECT_TRUE(shown(exportButton)) << c.name;
+        CRect inside = strip->getViewSize();
+        EXPECT_EQ(inside.bound(editor.getFrame()->getViewSize()), strip->getViewSize()) << c.name;
+        EXPECT_EQ(covering(e, strip), std::vector<std::string>{}) << c.name;
     }
 }
 

@@ -20,10 +20,10 @@ using namespace mastersession;
 
 namespace {
 
-// Editor pixels: the drop strip below the keyboard with its export button,
+// Editor pixels: the drop strip under the header with its export button,
 // and the MIDI box's subset button.
-constexpr int kStripX = 100, kStripY = 689;
-constexpr int kExportX = 868, kExportY = 689;
+constexpr int kStripX = 100, kStripY = 41;
+constexpr int kExportX = 892, kExportY = 41;
 constexpr int kSubsetX = 122, kSubsetY = 323;
 constexpr windowdriving::Area kSubsetButton{kSubsetX - 40, kSubsetY - 10, kSubsetX + 40, kSubsetY + 10};
 

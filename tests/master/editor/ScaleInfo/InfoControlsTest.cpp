@@ -7,6 +7,7 @@
 #include "Platform/kit/CRecordingContext.h"
 
 #include "Platform/os/Alerts.h"
+#include "master/editor/Graphs/BoxHighlight.h"
 #include "master/editor/Macros/MacroTags.h"
 #include "master/editor/ScaleInfo/InfoEdits.h"
 #include "master/editor/ScaleInfo/MapRecords.h"
@@ -220,6 +221,42 @@ TEST_F(InfoFixture, TheDescriptionOpensTheBoxThreeLinesTall)
     ASSERT_FALSE(labels.empty());
     EXPECT_EQ(labels.front(), "DESCRIPTION  :");
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "NAME  :"), 0);
+}
+
+// The rows of the box keep their places (labels at x 0, fields from x 116;
+// DESCRIPTION at y 4, then PERIOD 68, STEPS 88, MAP SIZE 112, MAP START 132,
+// REF NOTE 152), and the views the layout adds around them (the period now
+// and saved, the reset buttons, the keyboard map row) meet none of them.
+TEST_F(InfoFixture, TheLayoutsOwnRowsMeetNoneOfTheBoxsRows)
+{
+    ScaleInfoBox* box = this->box();
+    ASSERT_TRUE(box);
+    const std::pair<int, int> rowTops[] = {{kScaleInfo, 4},       {kScaleInfoPeriod, 68}, {kSteps, 88},
+                                           {kMapSize, 112},       {kMapStartKey, 132},    {kRefKey, 152}};
+    for (const auto& [tag, top] : rowTops) {
+        ASSERT_NE(box->field(tag), nullptr) << tag;
+        EXPECT_EQ(box->field(tag)->getViewSize().top, top) << tag;
+        EXPECT_EQ(box->field(tag)->getViewSize().left, 116) << tag;
+    }
+    auto* page = dynamic_cast<CViewContainer*>(box->getParentView());
+    ASSERT_NE(page, nullptr);
+    const CPoint origin(box->getViewSize().left, box->getViewSize().top);
+    int added = 0;
+    for (CView* view : page->getChildren()) {
+        // The drop highlight draws over the whole box only while a file is dragged.
+        if (view == box || dynamic_cast<BoxHighlight*>(view)) continue;
+        ++added;
+        for (CView* row : box->getChildren()) {
+            CRect r = row->getViewSize();
+            r.offset(origin.x, origin.y);
+            CRect met = r;
+            met.bound(view->getViewSize());
+            EXPECT_TRUE(met.isEmpty()) << "the layout's view at " << view->getViewSize().left << ","
+                                       << view->getViewSize().top << " meets the box's view at " << r.left << ","
+                                       << r.top;
+        }
+    }
+    EXPECT_GE(added, 3);
 }
 
 TEST_F(InfoFixture, TheBoxShowsTheEnginesValues)

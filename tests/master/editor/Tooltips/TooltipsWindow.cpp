@@ -40,7 +40,7 @@ constexpr Rest kRests[] = {
     {"STEPS", 136, 148},
     {"the scale list's MIDI menu", 812, 64},
     {"the keyboard map PATTERN", 186, 240},
-    {"EXPORT MIDI FILES", 868, 689},
+    {"EXPORT MIDI FILES", 892, 41},
     {"a key of the keyboard", 496, 600},
     {"UNDO", 18, 17},
 };

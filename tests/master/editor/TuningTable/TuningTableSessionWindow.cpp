@@ -30,7 +30,7 @@ constexpr int kMapSizeX = 142, kMapSizeY = 171;
 constexpr int kFileMenuX = 356, kButtonY = 239;
 // The reset buttons of the scale information and the tuning table's menu
 // button, at the right edges of their boxes.
-constexpr int kResetX = 436, kResetScaleY = 137, kResetMapY = 181;
+constexpr int kResetX = 436, kResetScaleY = 146, kResetMapY = 170;
 constexpr int kTableMenuX = 932, kTableMenuY = 285;
 // The scale information's reference frequency field, and the frequency
 // column of the table.
