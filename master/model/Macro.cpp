@@ -374,6 +374,13 @@ bool Macro::checkDriftReset(int p)
     return reset;
 }
 
+bool switchStepTaken(const std::vector<DiscreteStepMod>& mods, int32_t s, int except)
+{
+    for (size_t i = 0; i < mods.size(); ++i)
+        if (mods[i].step == s && static_cast<int>(i) != except) return true;
+    return false;
+}
+
 bool isMacroRatioParam(int32_t id, bool includeSnapError)
 {
     switch (id) {

@@ -224,6 +224,10 @@ private:
     void setRandomOrigin(const RandomState& origin);
 };
 
+// Whether a Switch destination of mods other than entry except is on step
+// s: a Switch macro keeps at most one destination per step.
+bool switchStepTaken(const std::vector<DiscreteStepMod>& mods, int32_t s, int except = -1);
+
 bool isMacroRatioParam(int32_t id, bool includeSnapError);
 bool isMacroSnapIntegerParam(int32_t id);
 double macroParamToNormalised(int32_t id, double plain);
