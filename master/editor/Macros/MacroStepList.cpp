@@ -221,11 +221,13 @@ void MacroStepList::prepareAddRowMenu()
     const int macro = facts->index;
     const int at = entryOfRow.empty() ? 0 : entryOfRow.back() + 1;
     const int stepCount = e.page.stepCount();
+    // A full macro takes no more: its items stay, disabled, to say so.
+    const bool full = (discrete ? facts->discreteStepMods.size() : facts->stepMods.size()) >= kMaxMacroDestinations;
     for (int k = 0; k < stepCount; ++k) {
         // A Switch macro is offered only the steps none of its destinations is on.
         if (discrete && switchStepTaken(facts->discreteStepMods, k)) continue;
         insertActions.add(insertActions.root(), stepTitle(k, stepCount).c_str(),
-                          [&e, macro, at, k] { e.insertEntry(macro, at, k); });
+                          [&e, macro, at, k] { e.insertEntry(macro, at, k); }, {false, full});
     }
 }
 

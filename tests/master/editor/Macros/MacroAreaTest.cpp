@@ -291,6 +291,49 @@ TEST_F(OpenEditor, ASwitchMacroIsOfferedOnlyItsFreeSteps)
     EXPECT_TRUE(steps->getEntry(2)->flags & COptionMenu::kMenuChecked);
 }
 
+// A macro holds at most kMaxMacroDestinations Bend groups or Switch
+// destinations: once full, its insert menu's items stay, disabled.
+TEST_F(OpenEditor, AFullMacroDisablesItsInsertItems)
+{
+    for (const bool discrete : {false, true}) {
+        SCOPED_TRACE(discrete);
+        addMacro(discrete ? kMacroTypeSwitch : kMacroTypeBend);
+        const int m = MacroPageAccess(*plug, false).count() - 1;
+        // Switch destinations beyond the 12-step scale, each on a step of its own.
+        const auto fill = [&](size_t from, size_t to) {
+            auto insert = std::make_unique<MacroEDLEntry>(
+                discrete ? MacroEDLEntry::kInsertDiscreteRatioMod : MacroEDLEntry::kInsertRatioMod, -1, m);
+            insert->stepModIndex = int(from);
+            for (size_t k = from; k < to; ++k) {
+                if (discrete) {
+                    insert->discreteRatioMods.push_back(std::make_unique<DiscreteStepMod>());
+                    insert->discreteRatioMods.back()->step = int32_t(12 + k);
+                } else {
+                    insert->ratioMods.push_back(std::make_unique<StepMod>(StepMod{Ratio{81, 80}, {1}}));
+                }
+            }
+            apply(std::move(insert));
+        };
+        const auto disabled = [&] {
+            idle();
+            control(kGUIMacroList, float(m));
+            MacroStepList* list = find<MacroStepList>([&](MacroStepList& l) { return l.isDiscrete() == discrete; });
+            EXPECT_NE(list, nullptr);
+            if (!list) return std::vector<bool>{};
+            list->prepareAddRowMenu();
+            std::vector<bool> out;
+            COptionMenu* menu = list->insertMenu().root();
+            for (int32_t i = 0; i < menu->getNbEntries(); ++i)
+                out.push_back(menu->getEntry(i)->flags & COptionMenu::kMenuDisabled);
+            return out;
+        };
+        fill(0, kMaxMacroDestinations - 1);
+        EXPECT_EQ(disabled(), std::vector<bool>(12, false));
+        fill(kMaxMacroDestinations - 1, kMaxMacroDestinations);
+        EXPECT_EQ(disabled(), std::vector<bool>(12, true));
+    }
+}
+
 TEST_F(OpenEditor, CmdClickOnASwitchValueUnsetsItThroughAnUndoableRecord)
 {
     addMacro(kMacroTypeSwitch);
