@@ -26,6 +26,21 @@ void toggleStep(std::vector<int32_t>& steps, int32_t s)
     }
 }
 
+// Whether the Switch destinations added take only steps free in mods and
+// none twice: a stored macro keeps one destination per step, so a second
+// one would be lost with the first one's values.
+bool switchStepsFree(const std::vector<DiscreteStepMod>& mods,
+                     const std::vector<std::unique_ptr<DiscreteStepMod>>& added)
+{
+    std::vector<int32_t> steps;
+    for (const auto& item : added) {
+        const int32_t s = item ? item->step : DiscreteStepMod{}.step;
+        if (switchStepTaken(mods, s) || std::find(steps.begin(), steps.end(), s) != steps.end()) return false;
+        steps.push_back(s);
+    }
+    return true;
+}
+
 // The controller bytes of the enabled pairs of a step-control word.
 }  // namespace
 
@@ -180,6 +195,8 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
         case E::kRatioModDiscreteRatioIndex: {
             std::lock_guard<std::mutex> lock(list->mutex);
             if (e.stepModIndex < 0 || e.stepModIndex >= static_cast<int>(macro->discreteStepMods.size())) break;
+            // Another destination on that step would be merged with it when read back.
+            if (switchStepTaken(macro->discreteStepMods, static_cast<int32_t>(e.value), e.stepModIndex)) break;
             DiscreteStepMod& mod = macro->discreteStepMods[static_cast<size_t>(e.stepModIndex)];
             auto undo = undoRecord(e.action);
             undo->stepModIndex = e.stepModIndex;
@@ -238,6 +255,7 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
             const size_t carried = discrete ? e.discreteRatioMods.size() : e.ratioMods.size();
             if (carried == 0 || e.stepModIndex < 0 || static_cast<size_t>(e.stepModIndex) > count) break;
             if (count + carried > kMaxMacroDestinations) break;  // a macro holds no more
+            if (discrete && !switchStepsFree(macro->discreteStepMods, e.discreteRatioMods)) break;
             auto undo = undoRecord(discrete ? E::kRemoveDiscreteRatioMod : E::kRemoveRatioMod);
             undo->value = static_cast<double>(carried);
             undo->stepModIndex = e.stepModIndex;

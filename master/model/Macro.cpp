@@ -198,6 +198,7 @@ void Macro::redrawRandomValues() { drawRandomValuesFrom(takeRandomBipolarRun(kMa
 
 void Macro::drawRandomValuesFrom(const RandomState& origin)
 {
+    std::lock_guard<std::mutex> lock(randomTableMutex);
     setRandomOrigin(origin);
     RandomReplay draws(origin);
     for (auto& value : randomValues) value.store(draws.nextBipolar(), std::memory_order_relaxed);
@@ -205,16 +206,19 @@ void Macro::drawRandomValuesFrom(const RandomState& origin)
 
 void Macro::keepRandomValuesOf(const Macro& other)
 {
-    for (size_t k = 0; k < randomValues.size(); ++k)
-        randomValues[k].store(other.randomValues[k].load(std::memory_order_relaxed), std::memory_order_relaxed);
-    setRandomOrigin(other.randomOriginNow());
+    const RandomTable table = other.randomTableNow();
+    std::lock_guard<std::mutex> lock(randomTableMutex);
+    for (size_t k = 0; k < randomValues.size(); ++k) randomValues[k].store(table.values[k], std::memory_order_relaxed);
+    setRandomOrigin(table.origin);
 }
 
-RandomState Macro::randomOriginNow() const
+Macro::RandomTable Macro::randomTableNow() const
 {
-    RandomState origin{};
-    for (size_t k = 0; k < origin.size(); ++k) origin[k] = randomOrigin[k].load(std::memory_order_relaxed);
-    return origin;
+    RandomTable table;
+    std::lock_guard<std::mutex> lock(randomTableMutex);
+    for (size_t k = 0; k < table.origin.size(); ++k) table.origin[k] = randomOrigin[k].load(std::memory_order_relaxed);
+    for (size_t k = 0; k < table.values.size(); ++k) table.values[k] = randomValues[k].load(std::memory_order_relaxed);
+    return table;
 }
 
 void Macro::setRandomOrigin(const RandomState& origin)
@@ -368,6 +372,13 @@ bool Macro::checkDriftReset(int p)
     }
     lastControlValue = static_cast<float>(p);
     return reset;
+}
+
+bool switchStepTaken(const std::vector<DiscreteStepMod>& mods, int32_t s, int except)
+{
+    for (size_t i = 0; i < mods.size(); ++i)
+        if (mods[i].step == s && static_cast<int>(i) != except) return true;
+    return false;
 }
 
 bool isMacroRatioParam(int32_t id, bool includeSnapError)

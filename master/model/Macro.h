@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "master/model/Primes.h"
@@ -185,6 +186,12 @@ public:
     // keeps these few words in place of the table whenever replaying them
     // gives the table exactly (not so for a table read as values).
     std::array<std::atomic<int64_t>, kRandomStateWords> randomOrigin{};
+    // Held around every write of the table and its origin, and by a save or
+    // a copy reading them, which so take one whole table with its origin.
+    // The parameter thread and the edit worker redraw (the audio thread
+    // only hands its parameter changes on), and the evaluation reads the
+    // values without it.
+    mutable std::mutex randomTableMutex;
     std::array<double, kMacroTableSize> morphFactors{};
     // The adjustments morphFactors was last built from (edit worker only; a
     // copy starts without, as its factors start at 1).
@@ -207,9 +214,19 @@ private:
     void readRandomValues(const cJSON* randomMod);
     // Fills the table with the draws that follow a valid origin.
     void drawRandomValuesFrom(const RandomState& origin);
-    RandomState randomOriginNow() const;
+    // The table and its origin as one whole, under randomTableMutex.
+    struct RandomTable {
+        RandomState origin{};
+        std::array<double, kMacroTableSize> values{};
+    };
+    RandomTable randomTableNow() const;
+    // The caller holds randomTableMutex.
     void setRandomOrigin(const RandomState& origin);
 };
+
+// Whether a Switch destination of mods other than entry except is on step
+// s: a Switch macro keeps at most one destination per step.
+bool switchStepTaken(const std::vector<DiscreteStepMod>& mods, int32_t s, int except = -1);
 
 bool isMacroRatioParam(int32_t id, bool includeSnapError);
 bool isMacroSnapIntegerParam(int32_t id);

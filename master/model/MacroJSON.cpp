@@ -129,13 +129,11 @@ bool readRandomState(const cJSON* array, RandomState& origin)
 }
 
 // True when the draws that follow origin are the table, entry for entry.
-bool replaysTo(const RandomState& origin, const std::array<std::atomic<double>, kMacroTableSize>& table)
+bool replaysTo(const RandomState& origin, const std::array<double, kMacroTableSize>& table)
 {
     if (!isRandomStateValid(origin)) return false;
     RandomReplay draws(origin);
-    return std::all_of(table.begin(), table.end(), [&draws](const std::atomic<double>& value) {
-        return draws.nextBipolar() == value.load(std::memory_order_relaxed);
-    });
+    return std::all_of(table.begin(), table.end(), [&draws](double value) { return draws.nextBipolar() == value; });
 }
 
 // A Switch destination keeps only the values that are set, each with its
@@ -239,14 +237,15 @@ cJSON* Macro::toJSON() const
     // generator is kept as the generator state it was drawn from (a few
     // integers, replayed exactly when read); any other, as its values.
     if (type == kMacroTypeRandomise) {
-        const RandomState origin = randomOriginNow();
-        if (replaysTo(origin, randomValues)) {
+        // One whole table with its origin: a redraw meanwhile is not mixed in.
+        const RandomTable table = randomTableNow();
+        if (replaysTo(table.origin, table.values)) {
             cJSON* words = cJSON_AddArrayToObject(randomMod, "generator");
-            for (int64_t word : origin) cJSON_AddItemToArray(words, cJSON_CreateNumber(static_cast<double>(word)));
+            for (int64_t word : table.origin)
+                cJSON_AddItemToArray(words, cJSON_CreateNumber(static_cast<double>(word)));
         } else {
             cJSON* values = cJSON_AddArrayToObject(randomMod, "values");
-            for (const auto& v : randomValues)
-                cJSON_AddItemToArray(values, cJSON_CreateNumber(v.load(std::memory_order_relaxed)));
+            for (const double v : table.values) cJSON_AddItemToArray(values, cJSON_CreateNumber(v));
         }
     }
 
@@ -298,6 +297,7 @@ void Macro::readRandomValues(const cJSON* randomMod)
     }
     std::array<double, kMacroTableSize> table{};
     if (!readRandomTable(item(randomMod, "values"), table)) return;
+    std::lock_guard<std::mutex> lock(randomTableMutex);
     for (size_t k = 0; k < table.size(); ++k) randomValues[k].store(table[k], std::memory_order_relaxed);
 }
 

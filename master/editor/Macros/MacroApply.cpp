@@ -1,6 +1,8 @@
 #include "master/editor/Macros/MacroApply.h"
 
+#include "master/editor/ScaleList/ScaleListRecords.h"
 #include "master/engine/Plug.h"
+#include "master/engine/ScaleFileAlerts.h"
 #include "master/model/Scale.h"
 #include "Platform/os/Alerts.h"
 
@@ -189,15 +191,22 @@ void MacroApplier::applyToScale(MacroApplyScope scope)
 void MacroApplier::applyToCopy(MacroApplyScope scope, bool reset)
 {
     const int scale = plug.activeIndex.load();
-    const bool retuneAll = fullRetune(scope);
-    std::optional<std::array<double, kNumKeys>> published;
-    if (retuneAll && !(published = publishedTuningOrAlert())) return;
     std::unique_ptr<Scale> copy;
     {
         ScaleHandle& active = plug.activeScale();
         std::lock_guard<Scale> lock(*active);
         copy = std::make_unique<Scale>(*active);
     }
+    copy->definition.name = copiedScaleName(copy->definition.name);
+    // A full list takes no copy: one alert names it, as for every insert
+    // into the full list, and the macros are not reset either.
+    if (plug.scaleCount() >= PlugScaleList::kCapacity) {
+        postScaleFileErrors({scaleListFullNotice(1, "scale", copy->definition.name)});
+        return;
+    }
+    const bool retuneAll = fullRetune(scope);
+    std::optional<std::array<double, kNumKeys>> published;
+    if (retuneAll && !(published = publishedTuningOrAlert())) return;
     leaveCreator(*copy);
     copy->macros.clear(false);
     copy->autoMappingTag = -1;
@@ -206,7 +215,6 @@ void MacroApplier::applyToCopy(MacroApplyScope scope, bool reset)
         copy->tonicLinked = false;
         copy->rebuildMapping(true);
     }
-    copy->definition.name += " (copy)";
     if (reset) poster.beginGroup();
     if (retuneAll) {
         retune(*copy, *published, 1, false);

@@ -203,6 +203,8 @@ void MacroStepList::openStepsMenu(int entry, const CPoint& where)
         checked = facts->stepMods[size_t(entry)].steps;
     const int stepCount = e.page.stepCount();
     for (int k = 0; k < stepCount; ++k) {
+        // A Switch destination moves only to a step no other one is on.
+        if (discrete && switchStepTaken(facts->discreteStepMods, k, entry)) continue;
         const bool on = std::find(checked.begin(), checked.end(), k) != checked.end();
         stepsActions.add(stepsActions.root(), stepTitle(k, stepCount).c_str(),
                          [&e, macro, entry, k] { e.chooseStep(macro, entry, k); }, {on, false});
@@ -219,9 +221,14 @@ void MacroStepList::prepareAddRowMenu()
     const int macro = facts->index;
     const int at = entryOfRow.empty() ? 0 : entryOfRow.back() + 1;
     const int stepCount = e.page.stepCount();
-    for (int k = 0; k < stepCount; ++k)
+    // A full macro takes no more: its items stay, disabled, to say so.
+    const bool full = (discrete ? facts->discreteStepMods.size() : facts->stepMods.size()) >= kMaxMacroDestinations;
+    for (int k = 0; k < stepCount; ++k) {
+        // A Switch macro is offered only the steps none of its destinations is on.
+        if (discrete && switchStepTaken(facts->discreteStepMods, k)) continue;
         insertActions.add(insertActions.root(), stepTitle(k, stepCount).c_str(),
-                          [&e, macro, at, k] { e.insertEntry(macro, at, k); });
+                          [&e, macro, at, k] { e.insertEntry(macro, at, k); }, {false, full});
+    }
 }
 
 void MacroStepList::buildRowMenu(int entry)

@@ -98,6 +98,14 @@ std::unique_ptr<EDLGroupEntry> addToBendGroup(const MacroTarget& target, int m, 
     return group;
 }
 
+std::string bendMacroFullNotice(int m, size_t count)
+{
+    const std::string what =
+        count == 1 ? "the selected step was" : "the " + std::to_string(count) + " selected steps were";
+    return "Macro " + std::to_string(m + 1) + " holds at most " + std::to_string(kMaxMacroDestinations) +
+           " step groups: " + what + " not added.";
+}
+
 std::unique_ptr<EDLGroupEntry> addToSwitchGroup(const MacroTarget& target, int m, int p,
                                                 const std::vector<int>& existingSteps,
                                                 const std::vector<MacroStep>& steps)

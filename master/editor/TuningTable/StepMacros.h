@@ -9,6 +9,7 @@
 #include "master/model/Ratio.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace rareri {
@@ -40,6 +41,9 @@ std::unique_ptr<EDLGroupEntry> createMacroGroup(bool bend, const MacroTarget& ta
 // Bend items appended to macro m, which has stepModCount items now.
 std::unique_ptr<EDLGroupEntry> addToBendGroup(const MacroTarget& target, int m, int stepModCount,
                                               const std::vector<MacroStep>& steps);
+// The alert of count steps that a Bend macro m (list index) has no room
+// for: a macro holds at most kMaxMacroDestinations groups.
+std::string bendMacroFullNotice(int m, size_t count);
 // Switch values at position p of macro m, whose items (step indexes, in
 // order) are existingSteps.
 std::unique_ptr<EDLGroupEntry> addToSwitchGroup(const MacroTarget& target, int m, int p,

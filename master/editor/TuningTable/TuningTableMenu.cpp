@@ -355,6 +355,11 @@ void TuningTable::macroChosen(int tag, int index)
     } else {
         if (m < 0) return;
         if (bend) {
+            // A full macro takes none of them: nothing is reset or added.
+            if (size_t(groups) + steps.size() > kMaxMacroDestinations) {
+                host.alert(bendMacroFullNotice(m, steps.size()));
+                return;
+            }
             group = addToBendGroup(target, m, groups, steps);
         } else {
             const int p = int(host.macroPosition(target.listScale, m));

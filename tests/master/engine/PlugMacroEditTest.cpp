@@ -81,14 +81,17 @@ TEST_F(PlugMacroEdit, StepToggleAndModulationLists)
 TEST_F(PlugMacroEdit, InsertsStopAtOneDestinationPerStep)
 {
     for (const bool discrete : {false, true}) {
-        const auto insert = [this, discrete](size_t n) {
+        int32_t nextStep = 0;  // a Switch destination each on a step of its own
+        const auto insert = [this, discrete, &nextStep](size_t n) {
             auto e = std::make_unique<MacroEDLEntry>(
                 discrete ? MacroEDLEntry::kInsertDiscreteRatioMod : MacroEDLEntry::kInsertRatioMod, -1, 0);
             for (size_t i = 0; i < n; ++i) {
-                if (discrete)
+                if (discrete) {
                     e->discreteRatioMods.push_back(std::make_unique<DiscreteStepMod>());
-                else
+                    e->discreteRatioMods.back()->step = nextStep++;
+                } else {
                     e->ratioMods.push_back(std::make_unique<StepMod>(StepMod{Ratio{9, 8}, {1}}));
+                }
             }
             post(*plug, std::move(e));
         };
@@ -106,6 +109,50 @@ TEST_F(PlugMacroEdit, InsertsStopAtOneDestinationPerStep)
         insert(1);
         EXPECT_EQ(count(), kMaxMacroDestinations) << discrete;
     }
+}
+
+// A Switch macro keeps one destination per step (a stored macro merges
+// two): an insert onto a step taken, or onto one step twice, and a move of
+// a destination onto another's step change nothing and add no undo step.
+TEST_F(PlugMacroEdit, ASwitchStepTakesOneDestination)
+{
+    const auto insert = [this](std::vector<int32_t> steps, int at) {
+        auto e = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertDiscreteRatioMod, -1, 0);
+        e->stepModIndex = at;
+        for (const int32_t s : steps) {
+            e->discreteRatioMods.push_back(std::make_unique<DiscreteStepMod>());
+            e->discreteRatioMods.back()->step = s;
+            e->discreteRatioMods.back()->values[0] = Ratio{double(s + 2), 1.0};
+        }
+        post(*plug, std::move(e));
+    };
+    const auto steps = [this] {
+        std::vector<int32_t> out;
+        for (const DiscreteStepMod& mod : macro().discreteStepMods) out.push_back(mod.step);
+        return out;
+    };
+    insert({3, 5}, 0);
+    ASSERT_EQ(steps(), (std::vector<int32_t>{3, 5}));
+    const size_t history = plug->undoHistory.size();
+    struct Case {
+        std::vector<int32_t> added;
+        int at;
+    };
+    for (const Case& c : {Case{{3}, 2}, Case{{5}, 0}, Case{{7, 3}, 1}, Case{{8, 8}, 2}}) {
+        insert(c.added, c.at);
+        EXPECT_EQ(steps(), (std::vector<int32_t>{3, 5})) << c.added.front();
+        EXPECT_EQ(plug->undoHistory.size(), history) << c.added.front();
+    }
+    edit(MacroEDLEntry::kRatioModDiscreteRatioIndex, 5, 0, 0);
+    EXPECT_EQ(steps(), (std::vector<int32_t>{3, 5}));
+    EXPECT_EQ(plug->undoHistory.size(), history);
+    EXPECT_EQ(macro().discreteStepMods[0].values[0].num, 5.0);
+    // Free steps are taken, and a destination may be set to its own step.
+    insert({7, 8}, 2);
+    edit(MacroEDLEntry::kRatioModDiscreteRatioIndex, 3, 0, 0);
+    edit(MacroEDLEntry::kRatioModDiscreteRatioIndex, 4, 0, 0);
+    EXPECT_EQ(steps(), (std::vector<int32_t>{4, 5, 7, 8}));
+    EXPECT_EQ(plug->undoHistory.size(), history + 3);
 }
 
 // Steps dropped on a Randomise macro replace its random steps while the

@@ -70,6 +70,40 @@ TEST(MacroThreads, TriggersWhileTheWorkerEvaluates)
     parameterThread.join();
 }
 
+// A save, and a copy taking over the random amounts, each read one whole
+// table with the generator state it was drawn from while the parameter
+// thread's trigger redraws it: such a table is stored as that state alone,
+// a torn one (a state with values of another draw) as values.
+TEST(MacroThreads, ASaveAndACopyReadOneWholeRandomTable)
+{
+    Macro random(kMacroTypeRandomise);
+    random.regenTrigger = 1;
+    const auto wholeTable = [](const Macro& macro) {
+        cJSON* saved = macro.toJSON();
+        const bool whole = cJSON_GetObjectItem(cJSON_GetObjectItem(saved, "randomMod"), "generator") != nullptr;
+        cJSON_Delete(saved);
+        return whole;
+    };
+    std::latch started(2);
+    std::atomic<bool> done{false};
+    std::thread parameterThread([&] {
+        started.arrive_and_wait();
+        for (int k = 0; !done; ++k) random.checkRandomiseTrigger(k % 2 ? 0.0 : 0.3);
+    });
+    started.arrive_and_wait();
+    int tornSaves = 0, tornCopies = 0;
+    for (int k = 0; k < 100; ++k) {
+        tornSaves += wholeTable(random) ? 0 : 1;
+        Macro copy(kMacroTypeRandomise);
+        copy.keepRandomValuesOf(random);
+        tornCopies += wholeTable(copy) ? 0 : 1;
+    }
+    done = true;
+    parameterThread.join();
+    EXPECT_EQ(tornSaves, 0);
+    EXPECT_EQ(tornCopies, 0);
+}
+
 TEST(MacroThreads, ListEditsWhileTheEditorLooksUp)
 {
     Macros list(nullptr, kGlobalMacroParamOffset);

@@ -168,6 +168,37 @@ TEST_F(ApplyFixture, AMorphIsNotAppliedWhileTheLowestKeyHasNoPublishedFrequency)
     }
 }
 
+// Into a full list a copy is refused before anything changes: one alert
+// names the copy left out, the macros keep their values.
+TEST_F(ApplyFixture, ApplyToNewCopyIntoAFullListAlertsAndResetsNothing)
+{
+    bendStep(3);
+    while (plug->scaleCount() < PlugScaleList::kCapacity) {
+        auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+        insert->scale = plug->scaleCount();
+        post(*plug, std::move(insert));
+    }
+    std::string name;
+    {
+        ScaleHandle& active = plug->activeScale();
+        std::lock_guard<Scale> lock(*active);
+        name = active->definition.name;
+    }
+    Alerts::getInstance().takeAll();
+    MacroArea area(editor());
+    for (const char* item : {"Apply to new copy and reset", "Apply to new copy"}) {
+        SCOPED_TRACE(item);
+        ASSERT_TRUE(chooseByTitles(area.buildMacroMenu().root(), {item, "Global macros only"}));
+        waitForWorker(*plug);
+        EXPECT_EQ(plug->scaleCount(), PlugScaleList::kCapacity);
+        EXPECT_EQ(plug->getParameter(8), 1.0f) << "the macro was not reset";
+        const auto alerts = Alerts::getInstance().takeAll();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message,
+                  "The list holds at most 128 scales: 1 scale was left out, the first of them " + name + " (copy).");
+    }
+}
+
 // The editor reads a drifting Transpose's factor as it stands: applying the
 // macros leaves the drift state, which only the engine advances, as it was.
 TEST_F(ApplyFixture, ApplyingADriftingTransposeLeavesItsDriftAsItIs)

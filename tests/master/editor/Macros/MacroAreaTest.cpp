@@ -38,6 +38,7 @@
 
 #include <cJSON.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -233,6 +234,104 @@ TEST_F(OpenEditor, StepListsShowEntriesWithinTheScaleAndTheirMenus)
     ASSERT_TRUE(chooseByTitles(steps->stepsMenu().root(), {"Step 4"}));
     waitForWorker(*plug);
     EXPECT_EQ(globalMacro(0).stepMods[0].steps, (std::vector<int32_t>{2, 3}));
+}
+
+namespace {
+
+// The titles of a menu's entries.
+std::vector<std::string> titlesOf(COptionMenu* menu)
+{
+    std::vector<std::string> titles;
+    for (int32_t i = 0; i < menu->getNbEntries(); ++i) titles.push_back(menu->getEntry(i)->title);
+    return titles;
+}
+
+// A record that adds Switch destinations on the steps at position entry.
+EDLEntryPtr switchStepsRecord(const std::vector<int32_t>& steps, int entry)
+{
+    auto insert = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertDiscreteRatioMod, -1, 0);
+    insert->stepModIndex = entry;
+    for (const int32_t s : steps) {
+        insert->discreteRatioMods.push_back(std::make_unique<DiscreteStepMod>());
+        insert->discreteRatioMods.back()->step = s;
+    }
+    return insert;
+}
+
+}  // namespace
+
+// A Switch macro keeps one destination per step: its insert menu and a
+// row's steps menu offer only the steps no other destination is on.
+TEST_F(OpenEditor, ASwitchMacroIsOfferedOnlyItsFreeSteps)
+{
+    addMacro(kMacroTypeSwitch);
+    apply(switchStepsRecord({2, 7}, 0));
+    idle();
+    control(kGUIMacroList, 0);
+    MacroStepList* list = find<MacroStepList>([](MacroStepList& l) { return l.isDiscrete(); });
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->entries(), (std::vector<int>{0, 1}));
+    const std::vector<std::string> free{"Step 1", "Step 2", "Step 4",  "Step 5",  "Step 6",
+                                        "Step 7", "Step 9", "Step 10", "Step 11", "Period"};
+
+    list->prepareAddRowMenu();
+    EXPECT_EQ(titlesOf(list->insertMenu().root()), free);
+    ASSERT_TRUE(chooseByTitles(list->insertMenu().root(), {"Step 5"}));
+    waitForWorker(*plug);
+    ASSERT_EQ(globalMacro(0).discreteStepMods.size(), 3u);
+    EXPECT_EQ(globalMacro(0).discreteStepMods[2].step, 4);
+
+    // The first row keeps its own step, checked, among the free ones.
+    list->openStepsMenu(0, CPoint(0, 0));
+    COptionMenu* steps = list->stepsMenu().root();
+    std::vector<std::string> offered = free;
+    offered.erase(std::find(offered.begin(), offered.end(), "Step 5"));
+    offered.insert(offered.begin() + 2, "Step 3");
+    EXPECT_EQ(titlesOf(steps), offered);
+    EXPECT_TRUE(steps->getEntry(2)->flags & COptionMenu::kMenuChecked);
+}
+
+// A macro holds at most kMaxMacroDestinations Bend groups or Switch
+// destinations: once full, its insert menu's items stay, disabled.
+TEST_F(OpenEditor, AFullMacroDisablesItsInsertItems)
+{
+    for (const bool discrete : {false, true}) {
+        SCOPED_TRACE(discrete);
+        addMacro(discrete ? kMacroTypeSwitch : kMacroTypeBend);
+        const int m = MacroPageAccess(*plug, false).count() - 1;
+        // Switch destinations beyond the 12-step scale, each on a step of its own.
+        const auto fill = [&](size_t from, size_t to) {
+            auto insert = std::make_unique<MacroEDLEntry>(
+                discrete ? MacroEDLEntry::kInsertDiscreteRatioMod : MacroEDLEntry::kInsertRatioMod, -1, m);
+            insert->stepModIndex = int(from);
+            for (size_t k = from; k < to; ++k) {
+                if (discrete) {
+                    insert->discreteRatioMods.push_back(std::make_unique<DiscreteStepMod>());
+                    insert->discreteRatioMods.back()->step = int32_t(12 + k);
+                } else {
+                    insert->ratioMods.push_back(std::make_unique<StepMod>(StepMod{Ratio{81, 80}, {1}}));
+                }
+            }
+            apply(std::move(insert));
+        };
+        const auto disabled = [&] {
+            idle();
+            control(kGUIMacroList, float(m));
+            MacroStepList* list = find<MacroStepList>([&](MacroStepList& l) { return l.isDiscrete() == discrete; });
+            EXPECT_NE(list, nullptr);
+            if (!list) return std::vector<bool>{};
+            list->prepareAddRowMenu();
+            std::vector<bool> out;
+            COptionMenu* menu = list->insertMenu().root();
+            for (int32_t i = 0; i < menu->getNbEntries(); ++i)
+                out.push_back(menu->getEntry(i)->flags & COptionMenu::kMenuDisabled);
+            return out;
+        };
+        fill(0, kMaxMacroDestinations - 1);
+        EXPECT_EQ(disabled(), std::vector<bool>(12, false));
+        fill(kMaxMacroDestinations - 1, kMaxMacroDestinations);
+        EXPECT_EQ(disabled(), std::vector<bool>(12, true));
+    }
 }
 
 TEST_F(OpenEditor, CmdClickOnASwitchValueUnsetsItThroughAnUndoableRecord)

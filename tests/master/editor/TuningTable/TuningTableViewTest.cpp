@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -742,6 +743,36 @@ TEST_F(TableFixture, ADetachedTableStillCreatesTheMacro)
         EXPECT_EQ(children.front()->kind, kEDLMacroList) << tag;
     }
     parent->addView(table);
+}
+
+// A Bend macro without room for every selected step takes none: one alert
+// says so and nothing is posted (no step reset either).
+TEST_F(TableFixture, AddingToAFullBendMacroAlertsAndPostsNothing)
+{
+    auto macro = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    macro->type = kMacroTypeBend;
+    plug->postEntry(std::move(macro));
+    auto groups = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertRatioMod, -1, 0);
+    for (size_t k = 0; k + 1 < kMaxMacroDestinations; ++k)
+        groups->ratioMods.push_back(std::make_unique<StepMod>(StepMod{Ratio{81, 80}, {1}}));
+    plug->postEntry(std::move(groups));
+    plug->postEntry(std::make_unique<RatioEDLEntry>(0, 6, 5, true, 2));
+    settle();
+    ASSERT_EQ(plug->macros.macroAt(0)->stepMods.size(), kMaxMacroDestinations - 1);
+    capture();
+    Alerts::getInstance().takeAll();
+    selectSteps({3, 4});
+    table->selectionMacroChosen(kGlobalBendTag, 0);
+    EXPECT_TRUE(std::none_of(posted.begin(), posted.end(), [](const EDLEntryPtr& e) { return e->kind == kEDLGroup; }));
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, "Macro 1 holds at most 2048 step groups: the 2 selected steps were not added.");
+    // One step still fits.
+    selectSteps({3});
+    table->selectionMacroChosen(kGlobalBendTag, 0);
+    EXPECT_TRUE(Alerts::getInstance().takeAll().empty());
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted.back()->kind, kEDLGroup);
 }
 
 TEST_F(TableFixture, TheTableMenuApproximatesTheScaleByASmallerOne)
