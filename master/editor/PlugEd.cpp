@@ -235,7 +235,7 @@ void PlugEd::beginEdit(int32_t index)
 {
     ControlArea* control = controlAreaOf(*this);
     if (!control) return VaneEd::beginEdit(index);
-    gestureActive = true;
+    ++gesturesOpen;
     control->gestures().beginEdit(index);
 }
 
@@ -245,7 +245,7 @@ void PlugEd::endEdit(int32_t index)
     if (!control) return VaneEd::endEdit(index);
     control->gestures().endEdit(index);
     updateUndoRedoButtons();
-    gestureActive = false;
+    if (gesturesOpen > 0) --gesturesOpen;
     tooltips.restartDelay();
 }
 

@@ -386,8 +386,9 @@ public:
 
     // ---- Edit records ----
     void applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse) override;
-    // The engine's state as a preset saves it, without the editor's keys: a
-    // gesture's group that ends on the same state leaves no undo step.
+    // The engine's state as a preset saves it, without the editor's keys and
+    // the host parameters: a gesture's group that ends on the same state
+    // leaves no undo step.
     std::optional<std::string> editGroupState() override;
     EDLEntryPtr& peekNextEntry() override { return PlugBaseEDL::peekNextEntry(); }
 

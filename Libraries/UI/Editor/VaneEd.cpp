@@ -97,6 +97,8 @@ void VaneEd::close()
     tooltips.forget();
     midiLearn.forget();
     VGEditor::close();
+    // A gesture of a view gone has no end to come.
+    gesturesOpen = 0;
 }
 
 void VaneEd::setParameter(int32_t index, float value)
@@ -120,7 +122,7 @@ void VaneEd::setParameter(int32_t index, float value)
 
 void VaneEd::beginEdit(int32_t index)
 {
-    gestureActive = true;
+    ++gesturesOpen;
     if (isHostParameter(index)) AEffGUIEditor::beginEdit(index);
 }
 
@@ -128,14 +130,14 @@ void VaneEd::endEdit(int32_t index)
 {
     if (isHostParameter(index)) AEffGUIEditor::endEdit(index);
     updateUndoRedoButtons();
-    gestureActive = false;
+    if (gesturesOpen > 0) --gesturesOpen;
     tooltips.restartDelay();
 }
 
 void VaneEd::automate(int tag, float normalised)
 {
     if (!effect) return;
-    const bool ownGesture = isHostParameter(tag) && !gestureActive;
+    const bool ownGesture = isHostParameter(tag) && !isGestureActive();
     if (ownGesture) AEffGUIEditor::beginEdit(tag);
     effect->setParameterAutomated(tag, normalised);
     if (ownGesture) AEffGUIEditor::endEdit(tag);

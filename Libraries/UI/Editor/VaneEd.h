@@ -179,7 +179,7 @@ public:
     // opens the MIDI-learn menu; true when handled.
     bool controlModifierClicked(CControl* control, int32_t buttons) override;
     bool isClosed() const { return closed; }
-    bool isGestureActive() const { return gestureActive; }
+    bool isGestureActive() const { return gesturesOpen > 0; }
 
     // Presets.
     virtual std::string presetFolder();
@@ -331,7 +331,10 @@ protected:
     // cannot act (0 until seen).
     uint32_t undoOffColour = 0, redoOffColour = 0;
     bool undoRedoButtonsLooked = false;
-    bool gestureActive = false;
+    // Gestures begun and not yet ended: they overlap (a wheel run over a
+    // value a drag holds), and the editor's gesture lasts until the last one
+    // ends.
+    int gesturesOpen = 0;
     float helpHeight;
     // The editor's parts.
     EditorPresets presets{*this};

@@ -99,14 +99,14 @@ void VaneEd::tickPointerHelp(int64_t now)
 {
     CPoint where;
     if (!frame->getCurrentMouseLocation(where)) return;
-    if (mouseoverHelp && !gestureActive) {
+    if (mouseoverHelp && !isGestureActive()) {
         int tag = -1;
         int baseTag = -1;
         getTagAt(int(where.x), int(where.y), tag);
         VGEditor::getTagAt(int(where.x), int(where.y), baseTag);
         showMouseoverHelp(tag, baseTag);
     }
-    tooltips.tickMouseover(*frame, where, now, gestureActive, effect);
+    tooltips.tickMouseover(*frame, where, now, isGestureActive(), effect);
 }
 
 void VaneEd::applyWheelAndPointerSettings()

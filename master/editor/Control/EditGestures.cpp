@@ -159,6 +159,10 @@ void EditGestures::beginMacroRows(int tag)
 {
     const int base = tag < kScaleMacroBase ? kGlobalMacroBase : kScaleMacroBase;
     MacroGestureHolds& holds = macroGestureHolds[tag];
+    // Gestures on one tag overlap (a wheel run over the value a drag holds,
+    // or both restarted on another scale): the first begins the undo group
+    // and the host gestures, the last one's end closes them.
+    if (holds.gestures++ > 0) return;
     if (selectedMacroRows) {
         plug.beginUndoGroup();
         startMacroValues[size_t(tag - base)] = plug.getParameter(tag);
@@ -190,6 +194,7 @@ void EditGestures::endMacroRows(int tag)
     const MacroKind own = macroKind(tag);
     MacroGestureHolds holds;
     if (const auto held = macroGestureHolds.find(tag); held != macroGestureHolds.end()) {
+        if (--held->second.gestures > 0) return;
         holds = std::move(held->second);
         macroGestureHolds.erase(held);
     }

@@ -115,10 +115,12 @@ private:
     std::map<int, std::vector<int>> macroGestureRows;
     // What each open macro gesture began: host gestures and editing marks
     // (parameters), in order. Its end closes exactly these, whatever the
-    // macros or the views became meanwhile.
+    // macros or the views became meanwhile; with several gestures open on the
+    // tag (gestures counts them), the end of the last one.
     struct MacroGestureHolds {
         std::vector<int> hostGestures;
         std::vector<int> editingMarks;
+        int gestures = 0;
     };
     std::map<int, MacroGestureHolds> macroGestureHolds;
     // The rows each open gesture recorded at its start.

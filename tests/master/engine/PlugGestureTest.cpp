@@ -88,7 +88,8 @@ TEST_F(PlugGestures, AGestureWithoutAChangeLeavesNoRecord)
 }
 
 // STEPS dragged 12 -> 14 -> 12: the gesture's group ends on the state it
-// began with, so it leaves no undo step, and the redo step stays.
+// began with, so it leaves no undo step, and the redo step stays; the host's
+// automation of a parameter meanwhile is no part of the gesture.
 TEST_F(PlugGestures, AGroupThatEndsWhereItBeganLeavesNoUndoStep)
 {
     post(*plug, std::make_unique<StepsEDLEntry>(0, 7));
@@ -97,6 +98,7 @@ TEST_F(PlugGestures, AGroupThatEndsWhereItBeganLeavesNoUndoStep)
     ASSERT_TRUE(plug->canRedo());
     plug->beginEditGroup();
     for (int steps : {13, 14, 13, 12}) plug->postEntry(std::make_unique<StepsEDLEntry>(0, steps));
+    plug->setParameter(kParamSynthLevel, 0.75f);
     plug->endEditGroup();
     waitForWorker(*plug);
     EXPECT_FALSE(plug->canUndo());

@@ -3,6 +3,7 @@
 #include "Libraries/UI/Bitmaps/ColourConversions.h"
 #include "Libraries/UI/Editor/VGEditor.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CDrawContext.h"
 
@@ -65,8 +66,12 @@ CMouseEventResult nSelector::onMouseDown(CPoint&, int32_t buttons)
     beginEdit();
     if (listener) listener->valueChanged(this);
     endEdit();
-    fetchText();
-    setDirty(true);
+    // A cell's text may name its row's item, which the editor knows only
+    // while the row sets its cells: the row sets this one.
+    if (auto* row = dynamic_cast<nTableRow*>(getParentView()))
+        row->setCellValue(tag, value);
+    else
+        setValue(value);
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 

@@ -24,10 +24,12 @@
 #include "master/model/Scale.h"
 #include "tests/master/editor/Macros/MacroTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 using namespace rareri;
@@ -498,6 +500,98 @@ TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
         post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
         settle();
         EXPECT_EQ(g.values(*this), before) << "one undo restores everything";
+        EXPECT_EQ(plug->undoHistory.size(), history) << "the gesture left exactly one step";
+    }
+}
+
+namespace {
+
+// The host's edit gestures, in order: parameter and begin (true) or end.
+std::mutex hostEditsMutex;
+std::vector<std::pair<int32_t, bool>> hostEdits;
+
+intptr_t editRecordingHost(AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float)
+{
+    std::lock_guard<std::mutex> lock(hostEditsMutex);
+    if (opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit)
+        hostEdits.emplace_back(index, opcode == audioMasterBeginEdit);
+    return 0;
+}
+
+}  // namespace
+
+// Wheel notches over a macro's value while a drag of the same value runs,
+// whichever of the two ends first: one host gesture, begun by the drag and
+// ended by the last of them, one closed parameter undo group, and one undo
+// takes back the drag and the notches.
+TEST_F(GestureUndo, WheelNotchesDuringADragOfTheSameMacroValueAreOneGesture)
+{
+    constexpr int kFirstMacro = 8;
+    const auto hostEditsNow = [] {
+        std::lock_guard<std::mutex> lock(hostEditsMutex);
+        return hostEdits;
+    };
+    const std::vector<std::pair<int32_t, bool>> begun{{kFirstMacro, true}};
+    for (bool wheelEndsFirst : {true, false}) {
+        SCOPED_TRACE(wheelEndsFirst ? "the wheel run ends during the drag" : "the wheel run ends after the release");
+        TearDown();
+        plug = std::make_unique<Plug>(&editRecordingHost, &makeMasterEditor);
+        SetUp();
+        addMacro(kMacroTypeBend);
+        showPage(1);
+        control(kGUIMacroList, 0);
+        auto* list = find<MacroList>();
+        ASSERT_NE(list, nullptr);
+        list->rebuild(true, true);
+        CControl* fader = cellInRow(list, 0, kFirstMacro);
+        ASSERT_NE(fader, nullptr);
+        const float before = plug->getParameter(kFirstMacro);
+        const size_t history = plug->undoHistory.size();
+        {
+            std::lock_guard<std::mutex> lock(hostEditsMutex);
+            hostEdits.clear();
+        }
+        const auto quietPause = [this] {
+            wheelClockNow += 1000;
+            CControl::endQuietWheelGesture();
+            settle();
+        };
+
+        CPoint at = fader->frameToLocal(centreOf(fader));
+        ASSERT_EQ(fader->onMouseDown(at, kLButton), kMouseEventHandled);
+        at.x += 10;
+        fader->onMouseMoved(at, kLButton);
+        settle();
+        const CRect box = fader->getViewSize();
+        for (int notch = 0; notch < 2; ++notch) {
+            fader->onWheel(CPoint(box.left + 2, box.top + 2), 1.0f, 0);
+            wheelClockNow += 10;
+            settle();
+        }
+        if (wheelEndsFirst) {
+            quietPause();
+            EXPECT_EQ(hostEditsNow(), begun) << "the drag goes on";
+        }
+        at.x += 10;
+        fader->onMouseMoved(at, kLButton);
+        settle();
+        fader->onMouseUp(at, kLButton);
+        settle();
+        if (!wheelEndsFirst) {
+            EXPECT_EQ(hostEditsNow(), begun) << "the wheel run goes on";
+            quietPause();
+        }
+        EXPECT_EQ(hostEditsNow(), (std::vector<std::pair<int32_t, bool>>{{kFirstMacro, true}, {kFirstMacro, false}}));
+        const std::vector<UndoEntry> entries = plug->undoEntries();
+        const auto markers = [&entries](int64_t index) {
+            return std::count_if(entries.begin(), entries.end(), [index](const UndoEntry& e) { return e.index == index; });
+        };
+        EXPECT_EQ(markers(kUndoGroupBegin), 1);
+        EXPECT_EQ(markers(kUndoGroupEnd), 1);
+        EXPECT_NE(plug->getParameter(kFirstMacro), before);
+        post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+        settle();
+        EXPECT_EQ(plug->getParameter(kFirstMacro), before) << "one undo restores the value";
         EXPECT_EQ(plug->undoHistory.size(), history) << "the gesture left exactly one step";
     }
 }

@@ -1243,6 +1243,35 @@ TEST_F(OpenEditor, ListRowsOverTheTenTypesShowTypeMidiAndOperator)
 }
 
 // A macro without a type reads as a bypassed one does.
+// A press on OP while the worker is busy keeps the operator shown until
+// the engine has applied the new one: the cell never goes blank.
+TEST_F(OpenEditor, AnOperatorPressedWhileTheWorkerIsBusyKeepsItsTextUntilApplied)
+{
+    for (int i = 0; i < 2; ++i) addMacro(kMacroTypeBend);
+    idle();
+    control(kGUIPage, 1);
+    control(kGUIMacroList, 1);
+    MacroList* list = find<MacroList>();
+    ASSERT_NE(list, nullptr);
+    const auto op = [list] { return dynamic_cast<nSelector*>(list->getRowViews()[1]->getCell(kOperatorColumn)); };
+    ASSERT_NE(op(), nullptr);
+    ASSERT_EQ(op()->getText(), "+");
+    const CRect box = op()->getViewSize();
+    CPoint at = op()->localToFrame(CPoint(box.left + box.width() / 2, box.top + box.height() / 2));
+    plug->setHold(true, nullptr);
+    editor().getFrame()->onMouseDown(at, kLButton);
+    EXPECT_EQ(op()->getText(), "+") << "pressed";
+    editor().getFrame()->onMouseUp(at, kLButton);
+    idle();
+    EXPECT_EQ(op()->getText(), "+") << "released, the record waiting";
+    EXPECT_EQ(globalMacro(1).macroOperator, 0);
+    plug->setHold(false, nullptr);
+    waitForWorker(*plug);
+    idle();
+    EXPECT_EQ(globalMacro(1).macroOperator, 1);
+    EXPECT_EQ(op()->getText(), "-") << "applied";
+}
+
 TEST_F(OpenEditor, ListRowsWithoutATypeShowADash)
 {
     addMacro(-1);
