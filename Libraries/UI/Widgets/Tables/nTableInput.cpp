@@ -148,8 +148,14 @@ bool nTable::handleRowPress(nTableRow* row, const CPoint& where, int32_t buttons
         result = kMouseDownEventHandledButDontNeedMovedOrUpEvents;
         return true;
     }
-    if (isMulti(selectionMode) && (buttons & fineModifier) && !selectionOrder.empty()) {
-        selectRange(selectionOrder.back(), n);
+    int rangeStart = -1;
+    if (isMulti(selectionMode) && (buttons & fineModifier)) {
+        std::lock_guard<PlugBaseMutex> guard(*this);
+        if (!selectionOrder.empty()) rangeStart = selectionOrder.back();
+    }
+    if (rangeStart != -1) {
+        selectRange(rangeStart, n);
+        std::lock_guard<PlugBaseMutex> guard(*this);
         removeFromOrder(n);
         selectionOrder.push_back(n);
         currentRow = n;
