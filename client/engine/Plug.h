@@ -6,11 +6,12 @@
 // MIDI Tuning Standard and Waldorf dumps.
 //
 // Threads: all retuning runs on the audio thread (processEvents and the
-// per-block step of processFloat/processDouble). Events that the host hands
-// over on another thread are queued lock-free and run first by the next
-// audio-thread processEvents. Settings reach the engine through mirrors that
-// the settings applier copies between blocks. The audio thread takes no lock
-// that another thread can hold: the dump mutex only by try-lock.
+// per-block step of processFloat/processDouble). processEvents is meant for
+// that thread only: it has no queue for events handed over on another one,
+// and the host (the VST3 adapter) calls it from its processing call. Settings
+// reach the engine through mirrors that the settings applier copies between
+// blocks. The audio thread takes no lock that another thread can hold: the
+// dump mutex only by try-lock.
 //
 // The timed-output path (PlugTimed.cpp) is for a host that places the
 // client's output by time itself and drives the thread and timing hooks; the
