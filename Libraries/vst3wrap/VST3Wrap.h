@@ -250,6 +250,8 @@ private:
     void passInputEvents(IEventList* events, const FrameRun& run);
     void passQueuedControllers();
     void processAudio(ProcessData& data, int32 cIn);
+    // One processReplacing (or processDoubleReplacing) call of the effect.
+    void runEffect(bool is64, void** ins, void** outs, int32 frames);
     void sendOutputEvents(IEventList* events);
     void releaseSentSysex();
     void refreshParameterCache();
@@ -315,8 +317,12 @@ private:
     int32 sentCount = 0;
     std::vector<char*> sentLarge;
     // Buffers for channels the effect declares but the host's bus lacks: a
-    // zeroed input and a discarded output per channel, made in setupProcessing.
+    // zeroed input and a discarded output per channel, inputs first, then
+    // outputs, each as long as the scratch's frames (its size over the
+    // channels). Made at construction for kLeastScratchFrames and again in
+    // setupProcessing for the host's longest block; a longer call runs in
+    // pieces.
+    static constexpr int32 kLeastScratchFrames = 256;
     std::vector<float> scratch32;
     std::vector<double> scratch64;
-    int32 scratchFrames = 0;
 };

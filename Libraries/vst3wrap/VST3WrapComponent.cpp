@@ -48,6 +48,8 @@ VST3Wrap::VST3Wrap()
     inputBlock = std::make_unique<InputBlock>(*effect, kInputSlots);
     sentBytes.assign(size_t(kSysexSlots) * kInlineSysex, 0);  // as many as the sysex ring holds
     sentLarge.reserve(kSysexSlots);
+    scratch32.assign(size_t(kLeastScratchFrames) * 2 * kMaxChannels, 0.0f);
+    scratch64.assign(scratch32.size(), 0.0);
 }
 
 VST3Wrap::~VST3Wrap()
@@ -176,9 +178,10 @@ tresult VST3Wrap::setupProcessing(ProcessSetup& setup)
     effect->setBlockSize(setup.maxSamplesPerBlock);
     offline.store(setup.processMode == kOffline);
     // Scratch channels: inputs first, then outputs, kMaxChannels of each.
-    scratchFrames = setup.maxSamplesPerBlock > 0 ? setup.maxSamplesPerBlock : 0;
-    scratch32.assign(size_t(scratchFrames) * 2 * kMaxChannels, 0.0f);
-    scratch64.assign(setup.symbolicSampleSize == kSample64 ? scratch32.size() : 0, 0.0);
+    const size_t frames = size_t(std::max(setup.maxSamplesPerBlock, kLeastScratchFrames));
+    scratch32.assign(frames * 2 * kMaxChannels, 0.0f);
+    const bool doubles = setup.symbolicSampleSize == kSample64;
+    scratch64.assign((doubles ? frames : size_t(kLeastScratchFrames)) * 2 * kMaxChannels, 0.0);
     knownSampleRate.store(setup.sampleRate);
     effect->suspend();
     effect->resume();

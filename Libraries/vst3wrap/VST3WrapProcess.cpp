@@ -287,12 +287,12 @@ void VST3Wrap::processAudio(ProcessData& data, int32 cIn)
     const AudioBusBuffers& out = data.outputs[0];
     void** inArray = reinterpret_cast<void**>(in.channelBuffers32);
     void** outArray = reinterpret_cast<void**>(out.channelBuffers32);
-    if ((cIn > 0 && !inArray) || !outArray) return;
+    if (!outArray) return;  // nothing to write
 
     void* ins[kMaxChannels] = {};
     void* outs[kMaxChannels] = {};
     for (int32 i = 0; i < cIn && i < kMaxChannels; ++i) {
-        ins[i] = inArray[i];
+        ins[i] = inArray ? inArray[i] : nullptr;
         outs[i] = outArray[i];
     }
     if (data.numInputs == 2) {
@@ -303,31 +303,51 @@ void VST3Wrap::processAudio(ProcessData& data, int32 cIn)
             if (side.numChannels == 2) ins[3] = sideArray[1];
         }
     }
-    // Channels the effect declares but the host did not give get scratch
-    // buffers, so the effect never sees a null channel.
     AEffect* record = effect->getAeffect();
     int32 effectIns = std::clamp(record->numInputs, 0, kMaxChannels);
     int32 effectOuts = std::clamp(record->numOutputs, 0, kMaxChannels);
+    bool missing = false;
+    for (int32 i = 0; i < effectIns; ++i) missing = missing || !ins[i];
+    for (int32 i = 0; i < effectOuts; ++i) missing = missing || !outs[i];
+    if (!missing) {
+        runEffect(is64, ins, outs, data.numSamples);
+        return;
+    }
+    // Channels the effect declares but the host did not give get scratch
+    // buffers, so the effect never sees a null channel; a call longer than
+    // the scratch runs in pieces of its length, so that the effect's block
+    // work always runs and every output sample is written.
     size_t sampleBytes = is64 ? sizeof(double) : sizeof(float);
     char* scratch = is64 ? reinterpret_cast<char*>(scratch64.data()) : reinterpret_cast<char*>(scratch32.data());
-    size_t scratchCount = is64 ? scratch64.size() : scratch32.size();
-    bool fits = data.numSamples <= scratchFrames && scratchCount >= size_t(scratchFrames) * 2 * kMaxChannels;
-    for (int32 i = 0; i < effectIns; ++i) {
-        if (ins[i]) continue;
-        if (!fits) return;  // no scratch of that size yet (e.g. before setupProcessing)
-        ins[i] = scratch + size_t(i) * size_t(scratchFrames) * sampleBytes;
-        std::memset(ins[i], 0, size_t(data.numSamples) * sampleBytes);
+    const auto scratchFrames = int32((is64 ? scratch64.size() : scratch32.size()) / (2 * kMaxChannels));
+    for (int32 done = 0; done < data.numSamples;) {
+        const int32 frames = std::min(scratchFrames, data.numSamples - done);
+        const size_t skip = size_t(done) * sampleBytes;
+        void* pieceIns[kMaxChannels] = {};
+        void* pieceOuts[kMaxChannels] = {};
+        for (int32 i = 0; i < kMaxChannels; ++i) {
+            if (ins[i]) {
+                pieceIns[i] = static_cast<char*>(ins[i]) + skip;
+            } else if (i < effectIns) {
+                pieceIns[i] = scratch + size_t(i) * size_t(scratchFrames) * sampleBytes;
+                std::memset(pieceIns[i], 0, size_t(frames) * sampleBytes);
+            }
+            if (outs[i])
+                pieceOuts[i] = static_cast<char*>(outs[i]) + skip;
+            else if (i < effectOuts)
+                pieceOuts[i] = scratch + size_t(kMaxChannels + i) * size_t(scratchFrames) * sampleBytes;
+        }
+        runEffect(is64, pieceIns, pieceOuts, frames);
+        done += frames;
     }
-    for (int32 i = 0; i < effectOuts; ++i) {
-        if (outs[i]) continue;
-        if (!fits) return;
-        outs[i] = scratch + size_t(kMaxChannels + i) * size_t(scratchFrames) * sampleBytes;
-    }
+}
+
+void VST3Wrap::runEffect(bool is64, void** ins, void** outs, int32 frames)
+{
     if (is64)
-        effect->processDoubleReplacing(reinterpret_cast<double**>(ins), reinterpret_cast<double**>(outs),
-                                       data.numSamples);
+        effect->processDoubleReplacing(reinterpret_cast<double**>(ins), reinterpret_cast<double**>(outs), frames);
     else
-        effect->processReplacing(reinterpret_cast<float**>(ins), reinterpret_cast<float**>(outs), data.numSamples);
+        effect->processReplacing(reinterpret_cast<float**>(ins), reinterpret_cast<float**>(outs), frames);
 }
 
 void VST3Wrap::sendOutputEvents(IEventList* list)

@@ -283,6 +283,7 @@ void Plug::idle()
     offerPendingPortName();
     monitorOutputPort();
     postTimedAlerts();
+    postDroppedSysexAlert();
     if (pendingRefresh.take()) parametersChanged(false);
 }
 

@@ -6,11 +6,12 @@
 // MIDI Tuning Standard and Waldorf dumps.
 //
 // Threads: all retuning runs on the audio thread (processEvents and the
-// per-block step of processFloat/processDouble). Events that the host hands
-// over on another thread are queued lock-free and run first by the next
-// audio-thread processEvents. Settings reach the engine through mirrors that
-// the settings applier copies between blocks. The audio thread takes no lock
-// that another thread can hold: the dump mutex only by try-lock.
+// per-block step of processFloat/processDouble). processEvents is meant for
+// that thread only: it has no queue for events handed over on another one,
+// and the host (the VST3 adapter) calls it from its processing call. Settings
+// reach the engine through mirrors that the settings applier copies between
+// blocks. The audio thread takes no lock that another thread can hold: the
+// dump mutex only by try-lock.
 //
 // The timed-output path (PlugTimed.cpp) is for a host that places the
 // client's output by time itself and drives the thread and timing hooks; the
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,6 +115,7 @@ public:
     // The wall clock in seconds that real-time work reads; tests give their own
     // before any thread starts.
     void setClock(std::function<double()> seconds) { clock = std::move(seconds); }
+    static constexpr const char* kAlertTitle = "Orvix MIDI Client";  // of the client's alerts
     static constexpr int kTimedReleaseBlocks = 2;
     static constexpr int kTimedCapacity = 1024;
 
@@ -203,15 +206,19 @@ private:
     // A MIDI event of the host (type 1, or 7 while timed output runs) as a
     // VstMidiEvent; false for other events.
     bool takeMidi(const VstEvent& event, VstMidiEvent& midi) const;
-    // The audio thread: keeps each system-exclusive message of an event
-    // (type 6 or 8) for the tuning library, which the dump lock guards. A
-    // message longer than a slot holds no tuning; a full ring drops it.
+    // The audio thread, with the dump lock busy: keeps each system-exclusive
+    // message of an event (type 6 or 8) for the tuning library, which the
+    // lock guards. A message longer than a slot holds no tuning; what a full
+    // ring cannot take is counted in droppedSysex.
     void keepReceivedSysex(const VstEvent& event);
-    // Under the dump lock: the kept messages go to the tuning library; true
-    // when one was a tuning message and no master supplies the tuning (the
-    // current tuning is then read again by its owner: the block, or the
+    // Under the dump lock: the kept messages, then the whole dump of
+    // incoming (when given), go to the tuning library in the order they came;
+    // true when one was a tuning message and no master supplies the tuning
+    // (the current tuning is then read again by its owner: the block, or the
     // timed step while timed output runs).
-    bool parseReceivedSysex();
+    bool parseReceivedSysex(const VstEvent* incoming = nullptr);
+    // The main thread: alerts once about received messages that were lost.
+    void postDroppedSysexAlert();
     // knownTime: the event's time in seconds, NaN to take it from the host.
     // block: the event's incoming block, which the learned Bypass controller
     // hands to the learn map.
@@ -370,10 +377,13 @@ private:
     std::atomic<bool> continuousMirror{true};
     AtomicFlag tuningChanged;
     AtomicFlag dumpRequested;
-    // Received system-exclusive messages: the audio thread keeps them, the
-    // holder of the dump lock parses them (the audio thread itself when it
-    // gets the lock).
-    SpscRing<ReceivedSysex> receivedSysex{32};
+    // Received system-exclusive messages that came while the dump lock was
+    // busy: the audio thread keeps them, the holder of the dump lock parses
+    // them (the audio thread itself when it gets the lock). Room for a whole
+    // keyboard of single-note changes twice over, made up front.
+    static constexpr std::size_t kReceivedSysexSlots = 256;
+    SpscRing<ReceivedSysex> receivedSysex{kReceivedSysexSlots};
+    std::atomic<int> droppedSysex{0};  // messages a full ring could not take
     std::atomic<int> panicRequest{-1};
     std::atomic<int> lastRetuningKey{0};
     std::atomic<int> lastDumpKey{0};

@@ -5,6 +5,7 @@
 
 #include "Libraries/PlugBase/MidiMap.h"
 #include "client/engine/OrvixClientBinding.h"
+#include "Platform/os/Alerts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace midiclient {
 
@@ -237,11 +240,13 @@ void Plug::runEvents(VstEvents* events, VstEventList& out)
         } else if (event->type == kVstSysExType || event->type == kVstTimedDataType) {
             // Without a master the client plays its own table, which these
             // messages retune. The tuning library changes under the dump lock
-            // only; while it is busy, the next block parses the message.
+            // only; while it is busy, a later block parses the messages.
             if (!mirrors.bypass) {
-                keepReceivedSysex(*event);
                 std::unique_lock<std::recursive_mutex> dumps(dumpMutex, std::try_to_lock);
-                if (dumps.owns_lock() && parseReceivedSysex()) readCurrentTuning();
+                if (!dumps.owns_lock())
+                    keepReceivedSysex(*event);
+                else if (parseReceivedSysex(event))
+                    readCurrentTuning();
             }
             out.add(event);
         } else if (!live) {
@@ -268,19 +273,24 @@ bool Plug::takeMidi(const VstEvent& event, VstMidiEvent& midi) const
     return true;
 }
 
-void Plug::keepReceivedSysex(const VstEvent& event)
+namespace {
+
+// The bytes of a system-exclusive event (type 6 or 8).
+std::pair<const unsigned char*, int> sysexBytes(const VstEvent& event)
 {
-    const unsigned char* bytes = nullptr;
-    int length = 0;
     if (event.type == kVstSysExType) {
         const auto& sysex = reinterpret_cast<const VstMidiSysexEvent&>(event);
-        bytes = reinterpret_cast<const unsigned char*>(sysex.sysexDump);
-        length = sysex.dumpBytes;
-    } else {
-        const auto& data = reinterpret_cast<const VstTimedDataEvent&>(event);
-        bytes = reinterpret_cast<const unsigned char*>(data.data);
-        length = data.dataBytes;
+        return {reinterpret_cast<const unsigned char*>(sysex.sysexDump), sysex.dumpBytes};
     }
+    const auto& data = reinterpret_cast<const VstTimedDataEvent&>(event);
+    return {reinterpret_cast<const unsigned char*>(data.data), data.dataBytes};
+}
+
+}  // namespace
+
+void Plug::keepReceivedSysex(const VstEvent& event)
+{
+    const auto [bytes, length] = sysexBytes(event);
     if (!bytes) return;
     // One slot per message: each starts at a start byte and runs to the next.
     for (int start = 0; start < length;) {
@@ -290,19 +300,33 @@ void Plug::keepReceivedSysex(const VstEvent& event)
             ReceivedSysex kept;
             kept.length = end - start;
             std::memcpy(kept.bytes, bytes + start, static_cast<std::size_t>(kept.length));
-            receivedSysex.push(kept);
+            if (!receivedSysex.push(kept)) droppedSysex.fetch_add(1, std::memory_order_relaxed);
         }
         start = end;
     }
 }
 
-bool Plug::parseReceivedSysex()
+bool Plug::parseReceivedSysex(const VstEvent* incoming)
 {
     bool tuningMessage = false;
     ReceivedSysex kept;
     while (receivedSysex.pop(kept))
         tuningMessage = clientParseMidiData(tuningClient, kept.bytes, kept.length) || tuningMessage;
+    if (incoming) {
+        const auto [bytes, length] = sysexBytes(*incoming);
+        tuningMessage = clientParseMidiData(tuningClient, bytes, length) || tuningMessage;
+    }
     return tuningMessage && !clientHasMaster(tuningClient);
+}
+
+void Plug::postDroppedSysexAlert()
+{
+    const int dropped = droppedSysex.exchange(0);
+    if (dropped == 0) return;
+    const std::string text = std::to_string(dropped) +
+                             " received system-exclusive messages came faster than they could be taken in and "
+                             "were lost: a tuning they carried may be partly applied.";
+    Alerts::post(kAlertTitle, text.c_str());
 }
 
 void Plug::readTuningClient(const std::function<void(TuningClient*)>& read)

@@ -12,10 +12,6 @@
 
 namespace midiclient {
 
-namespace {
-constexpr const char* kAlertTitle = "Orvix MIDI Client";
-}
-
 void Plug::setOutputPort(std::unique_ptr<MidiPort> replacement)
 {
     std::lock_guard<std::recursive_mutex> lock(dumpMutex);

@@ -24,7 +24,6 @@ namespace midiclient {
 
 namespace {
 
-constexpr const char* kAlertTitle = "Orvix MIDI Client";
 constexpr const char* kAutomationAlert =
     "Automation of tuning in Orvix Rareri detected during offline render.\n\n"
     "Please select \"Real-Time Export\" to correctly render tuning automation changes when using Orvix MIDI "
@@ -95,9 +94,11 @@ void Plug::receiveTimed(VstEvents* events)
         } else if (event->type == kVstSysExType || event->type == kVstTimedDataType) {
             // The current frequencies belong to the timed step: it reads them again.
             if (!param(kBypass)) {
-                keepReceivedSysex(*event);
                 std::unique_lock<std::recursive_mutex> dumps(dumpMutex, std::try_to_lock);
-                if (dumps.owns_lock() && parseReceivedSysex()) rereadTuning.store(true);
+                if (!dumps.owns_lock())
+                    keepReceivedSysex(*event);
+                else if (parseReceivedSysex(event))
+                    rereadTuning.store(true);
             }
             const bool sysex = event->type == kVstSysExType;
             const auto* bytes = reinterpret_cast<const unsigned char*>(

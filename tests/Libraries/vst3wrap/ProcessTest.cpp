@@ -332,17 +332,27 @@ TEST_F(WrapTest, UnusualCallOrdersAnswerAndKeepTheState)
     effect().getAeffect()->flags &= ~effFlagsCanDoubleReplacing;
     EXPECT_EQ(wrap->canProcessSampleSize(kSample64), kResultFalse);
     EXPECT_EQ(wrap->canProcessSampleSize(7), kResultFalse);
-    // Mono before setup: the missing channel has no scratch yet, so no audio.
+    // Mono, so the effect's second channel is missing: before setup, and in
+    // a call longer than the set-up maximum (and than the scratch), the
+    // effect still runs, in pieces when needed, and writes every sample of
+    // the host's output.
     SpeakerArrangement mono = Speakers::kMono;
     wrap->setBusArrangements(&mono, 1, &mono, 1);
-    int calls = effect().audioCalls;
-    run(64, nullptr, nullptr, nullptr, nullptr, 1);
-    EXPECT_EQ(effect().audioCalls, calls);
+    struct Case {
+        int32 setupFrames;  // 0: no setup yet
+        int32 frames;
+        int calls;
+        int32 lastPiece;
+    };
+    for (const Case c : {Case{0, 64, 1, 64}, Case{32, 100, 1, 100}, Case{32, 600, 3, 88}}) {
+        if (c.setupFrames > 0) setup(c.setupFrames);
+        const int calls = effect().audioCalls;
+        run(c.frames, nullptr, nullptr, nullptr, nullptr, 1);
+        EXPECT_EQ(effect().audioCalls, calls + c.calls) << c.frames;
+        EXPECT_EQ(effect().lastFrames, c.lastPiece) << c.frames;
+        EXPECT_EQ(std::count(outBuf[0].begin(), outBuf[0].end(), 0.5f), c.frames) << c.frames;  // input 0.5 at gain 100 %
+    }
     EXPECT_FALSE(effect().nullChannelSeen);
-    // A block longer than the set-up maximum does not overrun the scratch.
-    setup(32);
-    run(64, nullptr, nullptr, nullptr, nullptr, 1);
-    EXPECT_EQ(effect().audioCalls, calls);
 }
 
 TEST_F(WrapTest, StateRoundTripAndBadStreamsKeepTheState)

@@ -1112,6 +1112,81 @@ TEST_F(Retuning, ABulkDumpReceivedWithoutAMasterRetunesTheClient)
     EXPECT_EQ(name, "X");
 }
 
+// Single-note changes received while the main thread holds the dump lock
+// (it opens or watches the port) wait for it, however many one block brings;
+// with the lock free a dump of many messages is taken whole. Only what even
+// the waiting room cannot hold is lost, and the user hears of it.
+TEST_F(Retuning, EveryReceivedSingleNoteChangeRetunesTheClient)
+{
+    master.deregisterMaster();
+    block();
+    // Key k sounds as key k + step / 8 (a step of 12.5 cents), one message
+    // per key, as events of their own or concatenated in one dump.
+    const auto receive = [&](int messages, int step, bool oneEvent) {
+        std::vector<std::vector<unsigned char>> bytes;
+        for (int i = 0; i < messages; ++i) {
+            const auto key = static_cast<unsigned char>(i % 128);
+            const std::vector<unsigned char> change = {0xF0, 0x7F, 0x7F, 0x08, 0x02, 0x00, 0x01, key, key,
+                                                       static_cast<unsigned char>(16 * step), 0x00, 0xF7};
+            if (oneEvent && !bytes.empty())
+                bytes.back().insert(bytes.back().end(), change.begin(), change.end());
+            else
+                bytes.push_back(change);
+        }
+        std::vector<VstMidiSysexEvent> events(bytes.size());
+        std::vector<std::intptr_t> slots(2 + bytes.size());
+        auto* block = reinterpret_cast<VstEvents*>(slots.data());
+        block->numEvents = static_cast<int32_t>(bytes.size());
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            events[i].type = kVstSysExType;
+            events[i].byteSize = sizeof(VstMidiSysexEvent);
+            events[i].dumpBytes = static_cast<int32_t>(bytes[i].size());
+            events[i].sysexDump = reinterpret_cast<char*>(bytes[i].data());
+            eventSlots(block)[i] = reinterpret_cast<VstEvent*>(&events[i]);
+        }
+        plug.processEvents(block);
+    };
+    const auto receiveWhileBusy = [&](int messages, int step, bool oneEvent) {
+        std::promise<void> holding, release;
+        std::thread holder([&] {
+            plug.readTuningClient([&](TuningClient*) {
+                holding.set_value();
+                release.get_future().wait();
+            });
+        });
+        holding.get_future().wait();
+        receive(messages, step, oneEvent);
+        release.set_value();
+        holder.join();
+    };
+    struct Case {
+        int messages;
+        bool oneEvent, busy;
+    };
+    int step = 0;
+    for (const Case c : {Case{40, false, true}, Case{128, true, true}, Case{128, true, false}}) {
+        ++step;
+        if (c.busy)
+            receiveWhileBusy(c.messages, step, c.oneEvent);
+        else
+            receive(c.messages, step, c.oneEvent);
+        block();
+        for (int key = 0; key < c.messages; ++key)
+            ASSERT_NEAR(plug.tunings().current[key], 440.0 * std::pow(2.0, (key + step / 8.0 - 69.0) / 12.0), 1e-6)
+                << c.messages << " messages, key " << key;
+    }
+    take();
+
+    Alerts::getInstance().takeAll();
+    receiveWhileBusy(300, 1, false);
+    block();
+    idle();
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message.substr(0, 3), "44 ");
+    take();
+}
+
 TEST_F(Retuning, SendDumpAndBypassAtTheInstrument)
 {
     set(kRetuningMethod, kMethodMtsSysex);
