@@ -45,6 +45,9 @@ constexpr RecordViewsRow kTable[] = {
     {kEDLScaleList, kAnyAction, kScaleNames | Views{scaleInfo, tableRows, tableDerived, graphs}, H::none},
     // The active, the morph or the reference scale chosen.
     {kEDLScale, 0, kSteps | kMacros | kScaleNames | Views{tableReset, tableValues}, H::rebuildWithoutSelection},
+    // The active scale named again keeps every view of it: its table's
+    // selection and scroll, the line graph's view, the list's selection.
+    {kEDLScale, kActiveScaleNamedAgain, {scaleSelectors, transposeDrift}, H::none},
     {kEDLScale, 1,
      Views{scaleSelectors, scaleList, tableValues, tableDerived, graphs, referenceChooser, transposeDrift}, H::none},
     {kEDLScale, 2, Views{tableValues, tableDerived, graphs, referenceChooser, transposeDrift}, H::none},
@@ -125,7 +128,10 @@ int32_t rowActionOf(const EDLEntry& entry)
 {
     switch (entry.kind) {
         case kEDLScaleList: return static_cast<const ScaleListEDLEntry&>(entry).action;
-        case kEDLScale: return static_cast<const ScaleEDLEntry&>(entry).whichScale;
+        case kEDLScale: {
+            const auto& e = static_cast<const ScaleEDLEntry&>(entry);
+            return e.whichScale == 0 && !e.update ? kActiveScaleNamedAgain : e.whichScale;
+        }
         case kEDLReset: return static_cast<const ResetEDLEntry&>(entry).action;
         case kEDLKeyboard: return static_cast<const KeyboardEDLEntry&>(entry).action;
         case kEDLScaleCreator: return static_cast<const ScaleCreatorEDLEntry&>(entry).action;

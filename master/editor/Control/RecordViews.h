@@ -101,6 +101,10 @@ enum class HarmonicsAsk : uint8_t {
 };
 
 inline constexpr int32_t kAnyAction = INT32_MIN;
+// The row action of a selection naming the scale that is already the active
+// one (a MIDI selection of it, a controller moving within its range): the
+// engine changed nothing, so only the selectors and the read-outs follow.
+inline constexpr int32_t kActiveScaleNamedAgain = -1;
 
 struct RecordViewsRow {
     int32_t kind;
@@ -112,7 +116,8 @@ struct RecordViewsRow {
 // Every row, in kind order.
 std::span<const RecordViewsRow> recordViewsTable();
 // The action that chooses a record's row: its action, or for a scale
-// selection which scale it selects; kAnyAction for kinds without actions.
+// selection which scale it selects (kActiveScaleNamedAgain when it leaves the
+// active scale as it was); kAnyAction for kinds without actions.
 int32_t rowActionOf(const EDLEntry& entry);
 // The record's row (its kind's row for its action, else its kind's row for
 // every action); null for a kind without a row.

@@ -60,8 +60,7 @@ void MacroList::showPage(bool scale, const std::vector<int>& types, int selected
     if (columns.size() > kValueColumn)
         columns[kValueColumn].tag = scale ? kScaleMacroParamOffset : kGlobalMacroParamOffset;
     // The same page with as many macros keeps its selection and scroll; the
-    // rows keep their cells (a press a cell holds goes on), which follow the
-    // macros they show.
+    // rows keep their cells, which follow the macros they show.
     const bool keep = scale == scalePage && macroCount == rowCount;
     // Only another selected macro (or another list of rows) brings its row
     // into sight: a refresh that keeps the selection keeps the user's scroll.
@@ -69,7 +68,16 @@ void MacroList::showPage(bool scale, const std::vector<int>& types, int selected
     if (scale != scalePage) markColumnsChanged();
     scalePage = scale;
     setRowCount(macroCount);
-    rebuild(keep, true);
+    // The same rows of the same types take their texts and values in place:
+    // a rebuild ends the press a cell holds (a VALUE fader being dragged),
+    // and a record that changed nothing of the rows must not cut it off.
+    // Rows that cannot be read now are rebuilt at the next drawing, which
+    // waits for the release.
+    if (!keep || types != shownTypes)
+        rebuild(keep, true);
+    else if (!updateRows())
+        rebuild(true, false);
+    shownTypes = types;
     if (selectedMacro >= 0 && selectedMacro < macroCount) {
         if (!keep || !isRowSelected(selectedMacro)) selectOnly(selectedMacro);
         // Scrolled only when it is out of sight.

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace rareri {
 
@@ -116,6 +117,8 @@ private:
     MenuActions typeActions, midiActions, rowActions, addActions;
     std::shared_ptr<std::unique_ptr<Macro>> copiedMacro = std::make_shared<std::unique_ptr<Macro>>();
     bool scalePage = false;
+    // The macros' types the rows were last shown with.
+    std::vector<int> shownTypes;
     int clickedMacro = -1;
     AtomicFlag rowColoursDirty;
     // The row of the macro the editor shows (the selected macro), whose

@@ -143,8 +143,10 @@ void ScaleListArea::recordApplied(const EDLEntry& entry)
 {
     // Any record may change or save a scale: the marks are read again.
     marksStale = true;
-    // Another active scale and a state read select the active row.
-    if ((entry.kind == kEDLScale && static_cast<const ScaleEDLEntry&>(entry).whichScale == 0) ||
+    // Another active scale and a state read select the active row; the
+    // active scale named again keeps the rows the user selected.
+    if ((entry.kind == kEDLScale && static_cast<const ScaleEDLEntry&>(entry).whichScale == 0 &&
+         static_cast<const ScaleEDLEntry&>(entry).update) ||
         entry.kind == kEDLEditorStateNotice)
         selectActive = true;
     // The rows a list record selects, and whether it brings the active row

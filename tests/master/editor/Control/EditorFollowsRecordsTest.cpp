@@ -13,6 +13,7 @@
 #include "master/editor/Graphs/LineGraph.h"
 #include "master/editor/Graphs/ViewTags.h"
 #include "master/editor/MidiFiles/MiddleBoxDragFrame.h"
+#include "master/editor/ScaleList/ScaleList.h"
 #include "master/editor/TuningControlText.h"
 #include "master/editor/TuningTable/TuningCells.h"
 #include "master/editor/TuningTable/TuningTable.h"
@@ -463,6 +464,68 @@ TEST(EditorFollowsRecords, AnotherScaleShowsTheLineGraphWhole)
     ASSERT_EQ(e.active(), 0);
     EXPECT_EQ(graph->zoom(), 1.0);
     EXPECT_EQ(graph->scroll(), 0.0);
+}
+
+// A MIDI selection naming the scale already active changes nothing: the
+// table keeps its selected rows and scroll, the line graph its view and the
+// scale list the rows the user selected. Another scale chosen the same way
+// shows afresh.
+TEST(EditorFollowsRecords, TheActiveScaleNamedAgainKeepsItsViews)
+{
+    OpenEditor e;
+    ASSERT_TRUE(e.opened);
+    for (int k = 0; k < 2; ++k) e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault));
+    e.step();
+    e.plug->setParameterAutomated(kParamScale, 0.0f);
+    e.step();
+    e.post(std::make_unique<StepsEDLEntry>(0, 60));
+    choose(e, kGUIPage, 2.0f);
+    e.step();
+    ASSERT_EQ(e.active(), 0);
+    auto* graph = findView<LineGraph>(e.editor().getFrame());
+    auto* table = e.viewWithTag<TuningTable>(-1);
+    auto* list = e.viewWithTag<ScaleList>(kGUIScaleList);
+    ASSERT_TRUE(graph && table && list);
+    CRecordingContext context;
+    const std::vector<int> steps{3, 4};
+    const std::vector<int32_t> rows{0, 2};
+    for (const bool another : {false, true}) {
+        const std::string what = another ? "another scale" : "the active scale";
+        table->selectOnlyStep(3);
+        table->selectStepRows(4, true);
+        table->setScrollY(0.5f);
+        graph->requestZoom(4.0);
+        graph->requestScroll(0.5);
+        list->setRowSelected(2, true);
+        e.step();
+        table->drawRect(&context, table->getViewSize());  // where the scroll applies
+        const float tableScroll = table->getScrollY();
+        const double zoom = graph->zoom(), graphScroll = graph->scroll();
+        ASSERT_GT(tableScroll, 0.0f) << what;
+        ASSERT_GT(zoom, 1.0) << what;
+        ASSERT_EQ(table->selectedSteps(), steps) << what;
+        ASSERT_EQ(list->selectedRows(), rows) << what;
+        // As a MIDI note, controller or step selection posts it.
+        e.post(std::make_unique<ScaleEDLEntry>(another ? 1 : 0, 0, false));
+        e.step();
+        // Where the scroll and the lists' selections apply.
+        table->drawRect(&context, table->getViewSize());
+        list->drawRect(&context, list->getViewSize());
+        if (another) {
+            ASSERT_EQ(e.active(), 1);
+            EXPECT_TRUE(table->selectedSteps().empty());
+            EXPECT_EQ(table->getScrollY(), 0.0f);
+            EXPECT_EQ(graph->zoom(), 1.0);
+            EXPECT_EQ(list->selectedRows(), std::vector<int32_t>{1});
+        } else {
+            ASSERT_EQ(e.active(), 0);
+            EXPECT_EQ(table->selectedSteps(), steps);
+            EXPECT_EQ(table->getScrollY(), tableScroll);
+            EXPECT_EQ(graph->zoom(), zoom);
+            EXPECT_EQ(graph->scroll(), graphScroll);
+            EXPECT_EQ(list->selectedRows(), rows);
+        }
+    }
 }
 
 // A scale that is not the active one turned into a creator's: the active

@@ -69,6 +69,9 @@ TEST(RecordViews, AnActionsRowComesBeforeItsKinds)
     EXPECT_TRUE(map.has(View::tableValues));
     // The scale a selection chooses: the active one, the morph one or the reference.
     EXPECT_TRUE(viewsOf(*selectScale(1, 0, true)).has(View::tableReset));
+    // The active scale named again (the engine left it as it was): its
+    // selectors and the drift read-out only.
+    EXPECT_EQ(viewsOf(*selectScale(1, 0, false)), (Views{View::scaleSelectors, View::transposeDrift}));
     EXPECT_TRUE(viewsOf(*selectScale(1, 1, true)).has(View::scaleSelectors));
     EXPECT_FALSE(viewsOf(*selectScale(1, 2, true)).has(View::scaleSelectors));
     EXPECT_TRUE(viewsOf(*selectScale(1, 2, true)).has(View::referenceChooser));
@@ -147,6 +150,7 @@ TEST(RecordViews, HarmonicsRequestsPerKind)
          [] { return std::make_unique<ResetEDLEntry>(ResetEDLEntry::kAll, 1, nullptr); },
          {{99, -1, kRebuild}}},
         {"active scale selected", [] { return selectScale(2, 0, true); }, {{99, -1, kRebuildIgnoringSelection}}},
+        {"active scale named again", [] { return selectScale(1, 0, false); }, {}},
         {"harmonic step on", [] { return std::make_unique<HarmonicStepEDLEntry>(1, 3, true); }, {{-1, 3, kShowStep}}},
         {"harmonic step off", [] { return std::make_unique<HarmonicStepEDLEntry>(1, 3, false); }, {{-1, 3, kHideStep}}},
         {"harmonic step of another scale", [] { return std::make_unique<HarmonicStepEDLEntry>(0, 3, true); }, {}},

@@ -326,6 +326,8 @@ std::map<std::pair<int32_t, int32_t>, Sample> samplesOfRows(const std::string& s
         return move;
     });
     s[{kEDLScale, 0}] = [](OpenEditor& e) { e.plug->setParameterAutomated(kParamScale, 0.5f); };
+    s[{kEDLScale, kActiveScaleNamedAgain}] =
+        post([](OpenEditor& e) { return std::make_unique<ScaleEDLEntry>(e.active(), 0, false); });
     s[{kEDLScale, 1}] = post([](OpenEditor&) { return std::make_unique<ScaleEDLEntry>(2, 1); });
     s[{kEDLScale, 2}] = post([](OpenEditor&) { return std::make_unique<ScaleEDLEntry>(2, 2); });
     s[{kEDLScaleName, kAnyAction}] = post([](OpenEditor&) { return std::make_unique<ScaleNameEDLEntry>(1, "Renamed"); });

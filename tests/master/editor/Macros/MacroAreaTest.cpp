@@ -2377,6 +2377,27 @@ TEST_F(OpenEditor, APressAndDragOnAnotherMacrosFaderIsOneGestureOfItsOwn)
     EXPECT_EQ(plug->getParameter(9), first) << "each drag is one undo step";
 }
 
+// A record that leaves the list's rows as they are (a scale renamed) comes
+// in while a macro's VALUE fader is dragged: the drag goes on, its gesture
+// still open, and each move still moves the macro.
+TEST_F(OpenEditor, ARecordKeepingTheRowsLeavesAValueDragGoing)
+{
+    MacroList* list = listOfBends(*this, 2);
+    ASSERT_NE(list, nullptr);
+    CControl* fader = valueCellOf(*list, 0);
+    ASSERT_NE(fader, nullptr);
+    float value = plug->getParameter(8);
+    dragUp(fader, [&](int move) {
+        EXPECT_GT(plug->getParameter(8), value) << move;
+        value = plug->getParameter(8);
+        if (move != 1) return;
+        apply(std::make_unique<ScaleNameEDLEntry>(0, "Renamed"));
+        idle();
+        EXPECT_TRUE(editor().isGestureActive());
+        EXPECT_EQ(valueCellOf(*list, 0), fader);
+    });
+}
+
 // A plain press on a macro selected among others, where no cell keeps the
 // press (the row's number), selects that macro alone and makes it the one
 // the settings show at once: no release comes to do it later.
