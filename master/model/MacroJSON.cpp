@@ -136,57 +136,37 @@ bool replaysTo(const RandomState& origin, const std::array<double, kMacroTableSi
     return std::all_of(table.begin(), table.end(), [&draws](double value) { return draws.nextBipolar() == value; });
 }
 
-// A Switch destination keeps only the values that are set, each with its
-// index: a step holding a few of its 128 values costs a few lines, not 128
-// objects. The numbers are the same as in the full form, written alike.
-void addSetSwitchValues(cJSON* entry, const DiscreteStepMod& mod)
+// A Switch destination writes its values in index order, each as a ratio
+// ({"num":-1} when unset), up to the last one that is set: a reader leaves
+// the values past the end of the array unset, so a step holding a few low
+// values costs a few objects, not 128, and one holding none an empty array.
+void addSwitchValues(cJSON* entry, const DiscreteStepMod& mod)
 {
-    cJSON* values = nullptr;
-    for (size_t k = 0; k < mod.values.size(); ++k) {
-        const Ratio& r = mod.values[k];
-        if (r.num == -1.0 && r.den == 1.0) continue;
-        if (!values) values = cJSON_AddArrayToObject(entry, "discreteSet");
+    size_t count = mod.values.size();
+    while (count > 0 && mod.values[count - 1].num == -1.0 && mod.values[count - 1].den == 1.0) --count;
+    cJSON* values = cJSON_AddArrayToObject(entry, "discreteVals");
+    for (size_t k = 0; k < count; ++k) {
         cJSON* value = cJSON_CreateObject();
-        cJSON_AddNumberToObject(value, "index", static_cast<double>(k));
-        addRatio(value, "num", "den", r);
+        addRatio(value, "num", "den", mod.values[k]);
         cJSON_AddItemToArray(values, value);
     }
 }
 
-// One stored Switch value: −1 marks it unset; any other value must be a
-// positive interval, else it reads as unset.
-Ratio readSwitchValue(const cJSON* value)
-{
-    const Ratio r{readDouble(value, "num", 1.0), readDouble(value, "den", 1.0)};
-    const double v = r.num / r.den;
-    return (v == -1.0 || (std::isfinite(v) && v > 0.0)) ? r : Ratio{-1.0, 1.0};
-}
-
-// The values of a Switch destination: the set ones with their indices
-// ("discreteSet"), else the full form of earlier versions, the first up to
-// 128 elements of "discreteVals" in order. Values not named stay unset.
+// The values of a Switch destination: the first up to 128 elements of
+// "discreteVals" in order; values past its end stay unset. −1 marks a value
+// unset; any other value must be a positive interval, else it reads as unset.
 void readSwitchValues(const cJSON* entry, DiscreteStepMod& mod)
 {
-    const cJSON* value = nullptr;
-    const cJSON* set = item(entry, "discreteSet");
-    if (cJSON_IsArray(set)) {
-        cJSON_ArrayForEach(value, set)
-        {
-            const cJSON* index = item(value, "index");
-            if (!cJSON_IsNumber(index)) continue;
-            const double k = index->valuedouble;
-            if (k != std::trunc(k) || k < 0.0 || k >= kSwitchValueCount) continue;
-            mod.values[static_cast<size_t>(k)] = readSwitchValue(value);
-        }
-        return;
-    }
     const cJSON* values = item(entry, "discreteVals");
     if (!cJSON_IsArray(values)) return;
     size_t k = 0;
+    const cJSON* value = nullptr;
     cJSON_ArrayForEach(value, values)
     {
         if (k >= mod.values.size()) break;
-        mod.values[k++] = readSwitchValue(value);
+        const Ratio r{readDouble(value, "num", 1.0), readDouble(value, "den", 1.0)};
+        const double v = r.num / r.den;
+        mod.values[k++] = (v == -1.0 || (std::isfinite(v) && v > 0.0)) ? r : Ratio{-1.0, 1.0};
     }
 }
 
@@ -225,7 +205,7 @@ cJSON* Macro::toJSON() const
         for (const DiscreteStepMod& mod : discreteStepMods) {
             cJSON* entry = cJSON_CreateObject();
             cJSON_AddNumberToObject(entry, "discreteStep", mod.step);
-            addSetSwitchValues(entry, mod);
+            addSwitchValues(entry, mod);
             cJSON_AddItemToArray(array, entry);
         }
     }

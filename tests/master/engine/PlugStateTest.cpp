@@ -551,7 +551,9 @@ TEST_F(PlugState, AClientStateIsRefused)
 // Every stored field of a global macro comes back from a state as it went in.
 TEST_F(PlugState, EveryMacroFieldRoundTripsThroughAState)
 {
-    const std::string discrete = R"({"discreteStep":2,"discreteSet":[{"index":0,"num":5,"den":4},{"index":9}]})";
+    std::string discrete = R"({"discreteStep":2,"discreteVals":[{"num":5,"den":4})";
+    for (int k = 1; k < 9; ++k) discrete += R"(,{"num":-1})";
+    discrete += ",{}]}";
     const std::string fields[] = {
         R"("bypass":true)",
         R"("type":4)",
@@ -725,8 +727,10 @@ TEST_F(PlugState, AStateFullOfRandomiseMacrosLoadsBackExactly)
 }
 
 // A state of Switch macros whose destinations cover all 2048 steps, each
-// destination with a few of its 128 values set, loads back with every
-// destination as saved.
+// destination with a few of its 128 values set, stays within the state text
+// limit and loads back with every destination as saved. A destination writes
+// its values up to its last set one: a third of these set the last value of
+// all and write all 128, the rest fewer (about 66.7 MB of text in all).
 TEST_F(PlugState, AStateOfSwitchMacrosOnEveryStepLoadsBackIdentical)
 {
     constexpr int kSwitchMacros = 12;

@@ -83,39 +83,48 @@ TEST(MacroJSON, DefaultMacroWritesOnlyTheRandomSteps)
     EXPECT_EQ(compact(Macro(kMacroTypeBend).toJSON()), "{\"randomMod\":{\"steps\":[]}}");
 }
 
-// A Switch destination writes only its set values, each with its index,
-// and reads back all 128 as they were; the full form of earlier versions
-// (128 objects in order) reads to the same values.
+// A Switch destination writes its values in index order up to its last set
+// one ({"num":-1} for an unset value, {} for 1/1), none when it holds none,
+// and reads back all 128 as they were; the full form of 128 objects reads to
+// the same values.
 TEST(MacroJSON, SwitchValuesRoundTrip)
 {
     Macro m(kMacroTypeSwitch);
-    DiscreteStepMod mod;
-    mod.step = 3;
-    mod.values[0] = Ratio{1, 1};
-    mod.values[10] = Ratio{3, 2};
-    mod.values[127] = Ratio{1.25, 1};
-    m.discreteStepMods.push_back(mod);
-    m.discreteStepMods.push_back(DiscreteStepMod{});
-    m.discreteStepMods.back().step = 4;
+    for (int32_t step : {3, 4, 5}) m.discreteStepMods.emplace_back().step = step;
+    m.discreteStepMods[0].values[10] = Ratio{3, 2};
+    m.discreteStepMods[1].values[0] = Ratio{1, 1};
+    m.discreteStepMods[1].values[2] = Ratio{1.25, 1};
     cJSON* tree = m.toJSON();
+    std::string unsetTen;
+    for (int k = 0; k < 10; ++k) unsetTen += R"({"num":-1},)";
     EXPECT_EQ(compact(cJSON_Duplicate(cJSON_GetObjectItem(tree, "discreteStepMods"), true)),
-              R"([{"discreteStep":3,"discreteSet":[{"index":0},{"index":10,"num":3,"den":2},)"
-              R"({"index":127,"num":1.2500000000}]},{"discreteStep":4}])");
+              R"([{"discreteStep":3,"discreteVals":[)" + unsetTen + R"({"num":3,"den":2}]},)" +
+                  R"({"discreteStep":4,"discreteVals":[{},{"num":-1},{"num":1.2500000000}]},)" +
+                  R"({"discreteStep":5,"discreteVals":[]}])");
 
-    std::string full = R"({"type":1,"discreteStepMods":[{"discreteStep":3,"discreteVals":[)";
-    for (int k = 0; k < 128; ++k)
-        full += k == 0 ? "{}" : k == 10 ? R"(,{"num":3,"den":2})" : k == 127 ? R"(,{"num":1.25})" : R"(,{"num":-1})";
-    full += R"(]},{"discreteStep":4}]})";
+    // The full form: 128 objects per destination, {"num":-1} where unset.
+    const auto fullForm = [](int step, std::initializer_list<std::pair<size_t, const char*>> set) {
+        std::string text = R"({"discreteStep":)" + std::to_string(step) + R"(,"discreteVals":[)";
+        for (size_t k = 0; k < kSwitchValueCount; ++k) {
+            std::string value = R"({"num":-1})";
+            for (const auto& [index, written] : set)
+                if (index == k) value = written;
+            text += (k ? "," : "") + value;
+        }
+        return text + "]}";
+    };
+    const std::string full = R"({"type":1,"discreteStepMods":[)" + fullForm(3, {{10, R"({"num":3,"den":2})"}}) + "," +
+                             fullForm(4, {{0, "{}"}, {2, R"({"num":1.25})"}}) + "," + fullForm(5, {}) + "]}";
     const struct {
         const char* name;
         Macro back;
     } forms[] = {{"written", Macro(tree, -1, -1, 109)}, {"full form", readMacro(full.c_str())}};
     cJSON_Delete(tree);
     for (const auto& form : forms) {
-        ASSERT_EQ(form.back.discreteStepMods.size(), 2u) << form.name;
-        for (size_t e = 0; e < 2; ++e) {
+        ASSERT_EQ(form.back.discreteStepMods.size(), m.discreteStepMods.size()) << form.name;
+        for (size_t e = 0; e < m.discreteStepMods.size(); ++e) {
             EXPECT_EQ(form.back.discreteStepMods[e].step, m.discreteStepMods[e].step) << form.name;
-            for (size_t k = 0; k < 128; ++k) {
+            for (size_t k = 0; k < kSwitchValueCount; ++k) {
                 EXPECT_EQ(form.back.discreteStepMods[e].values[k].num, m.discreteStepMods[e].values[k].num)
                     << form.name << " " << e << " " << k;
                 EXPECT_EQ(form.back.discreteStepMods[e].values[k].den, m.discreteStepMods[e].values[k].den)
@@ -143,13 +152,18 @@ TEST(MacroJSON, ReadingRulesAndRepairs)
     // Negative step indices never name a step.
     EXPECT_TRUE(readMacro(R"({"stepMods":[{"steps":[-4]}],"randomMod":{"steps":[-1,3]}})").stepMods.empty());
     EXPECT_EQ(readMacro(R"({"randomMod":{"steps":[-1,3]}})").randomModSteps, std::vector<int32_t>{3});
-    // Indexed Switch values: an index that names no value is skipped, a
-    // repeated one takes the later value, a bad value reads as unset.
-    Macro set = readMacro(R"({"discreteStepMods":[{"discreteStep":0,"discreteSet":[{"index":-1,"num":2},)"
-                          R"({"index":128,"num":2},{"index":2.5,"num":2},{"index":"3","num":2},{"num":2},)"
-                          R"({"index":5,"num":2},{"index":5,"num":3},{"index":6,"num":-2}]}]})");
-    ASSERT_EQ(set.discreteStepMods.size(), 1u);
-    for (size_t k = 0; k < 128; ++k) EXPECT_EQ(set.discreteStepMods[0].values[k].num, k == 5 ? 3.0 : -1.0) << k;
+    // Switch values: the first 128 elements of "discreteVals" are read, a
+    // bad value reads as unset, values past a short array stay unset.
+    std::string vals = R"({"discreteStepMods":[{"discreteStep":0,"discreteVals":[{"num":-2},{"num":2},{"num":3})";
+    for (size_t k = 3; k < kSwitchValueCount + 2; ++k) vals += R"(,{"num":4})";
+    vals += R"(]},{"discreteStep":1,"discreteVals":[{"den":0},{"num":5,"den":4}]}]})";
+    const Macro switches = readMacro(vals.c_str());
+    ASSERT_EQ(switches.discreteStepMods.size(), 2u);
+    for (size_t k = 0; k < kSwitchValueCount; ++k) {
+        EXPECT_EQ(switches.discreteStepMods[0].values[k].num, k == 0 ? -1.0 : k == 1 ? 2.0 : k == 2 ? 3.0 : 4.0) << k;
+        EXPECT_EQ(switches.discreteStepMods[1].values[k].num, k == 1 ? 5.0 : -1.0) << k;
+        EXPECT_EQ(switches.discreteStepMods[1].values[k].den, k == 1 ? 4.0 : 1.0) << k;
+    }
 
     EXPECT_EQ(readMacro(R"({"type":6,"randomMode":3})", -1, -1, 104).randomMode, 1);
     EXPECT_EQ(readMacro(R"({"type":6,"randomMode":3})", -1, -1, 105).randomMode, 3);
