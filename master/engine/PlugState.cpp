@@ -290,6 +290,10 @@ void Plug::loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded)
     // Checked before anything changed: a list that cannot be read refused
     // the whole state.
     if (const cJSON* global = globalMacrosNode(tree)) macros.fromJSON(global, false, -1, -1, nullptr);
+    // The parameters were applied before the lists above were in place: the
+    // next change of one is judged against the value it holds now, and the
+    // tables just read are kept as saved.
+    seeMacroTriggerValues();
     // The loaded values are no user's gesture: a controller moves them at once.
     clearPickupTargets();
     rebuildMorphMacros(-2, -1);

@@ -724,6 +724,53 @@ TEST_F(PlugState, AStateFullOfRandomiseMacrosLoadsBackExactly)
     }
 }
 
+// A Randomise macro read from a state judges the first change of its
+// parameter against the value the state gave the parameter, in the global
+// list and the active scale's: operator 2 moved across the middle redraws,
+// moved on the saved side does not. The load itself keeps the saved table,
+// also of a macro that redraws at zero and was saved at zero.
+TEST_F(PlugState, ALoadedRandomiseMacroRedrawsOnTheFirstCrossingAfterTheLoad)
+{
+    struct Case {
+        int32_t op;
+        float saved;
+        float next;
+        bool redraws;
+    };
+    const Case cases[] = {{2, 0.7f, 0.3f, true}, {2, 0.7f, 0.9f, false}, {0, 0.0f, 0.4f, false}};
+    const auto macroOf = [](Plug& plug, int list) -> Macro& {
+        return *(list == -1 ? plug.macros : plug.scaleAt(0)->macros).macros[0];
+    };
+    for (const int list : {-1, 0})
+        for (const Case& c : cases) {
+            const int32_t parameter = list == -1 ? kGlobalMacroParamOffset : kScaleMacroParamOffset;
+            const std::string name = "list " + std::to_string(list) + " operator " + std::to_string(c.op) + " from " +
+                                     std::to_string(c.saved) + " to " + std::to_string(c.next);
+            auto source = makePlugWithScales({"A"});
+            auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, list, 0);
+            insert->type = kMacroTypeRandomise;
+            post(*source, std::move(insert));
+            {
+                EDLHold hold(*source);
+                hold.waitForExclusive();
+                macroOf(*source, list).macroOperator = c.op;
+                macroOf(*source, list).regenTrigger = 1;
+            }
+            source->setParameter(parameter, c.saved);
+            waitForWorker(*source);
+            auto target = makePlugWithScales({"X"});
+            ASSERT_TRUE(load(*target, stateText(*source))) << name;
+            waitForWorker(*target);
+            const Macro& saved = macroOf(*source, list);
+            Macro& macro = macroOf(*target, list);
+            for (size_t k = 0; k < kMacroTableSize; ++k)
+                ASSERT_EQ(macro.randomValues[k].load(), saved.randomValues[k].load()) << name << ", entry " << k;
+            target->setParameter(parameter, c.next);
+            waitForWorker(*target);
+            EXPECT_EQ(macro.randomValues[0].load() != saved.randomValues[0].load(), c.redraws) << name;
+        }
+}
+
 // A state of Switch macros whose destinations cover all 2048 steps, each
 // destination with a few of its 128 values set, loads back with every
 // destination as saved.
