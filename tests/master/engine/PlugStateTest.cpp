@@ -7,12 +7,14 @@
 #include "Libraries/PlugBase/SupportFiles.h"
 
 #include "Platform/os/Alerts.h"
+#include "master/engine/ViewlessEditor.h"
 #include "tests/support/CommaLocale.h"
 
 #include <atomic>
 #include <cmath>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <latch>
 #include <semaphore>
 #include <set>
@@ -112,6 +114,43 @@ TEST_F(PlugState, LoadsDirectlyWhenTheWorkerCannotTakeIt)
     stopped->stopWorker();
     ASSERT_TRUE(load(*stopped, text));
     EXPECT_EQ(stopped->scaleCount(), 2);
+}
+
+// An editor that notes, each time it reads its keys from a state, whether
+// the load was still going on (the edit worker parked).
+class LoadWatchingEditor : public ViewlessEditor {
+public:
+    explicit LoadWatchingEditor(Plug& plug) : ViewlessEditor(&plug), plug(plug) {}
+    void readEditorState(cJSON* /*tree*/) override { readsWhileLoading.push_back(plug.loadingState.load()); }
+    Plug& plug;
+    std::vector<bool> readsWhileLoading;
+};
+
+EditorLink* makeLoadWatchingEditor(Plug& plug)
+{
+    auto* editor = new LoadWatchingEditor(plug);
+    plug.setEditor(editor);
+    return editor;
+}
+
+// The editor reads its keys from a loaded state before the load ends, with
+// the worker still parked, whether the load was handed over to the worker
+// or went ahead at once under this thread's hold.
+TEST_F(PlugState, TheEditorReadsItsKeysBeforeTheLoadEnds)
+{
+    auto source = makePlugWithScales({"A", "B"});
+    const std::string text = stateText(*source);
+    for (const bool held : {false, true}) {
+        auto target = std::make_unique<Plug>(nullptr, &makeLoadWatchingEditor);
+        auto& editor = dynamic_cast<LoadWatchingEditor&>(*target->editorObject());
+        {
+            std::optional<EDLHold> hold;
+            if (held) hold.emplace(*target).waitForExclusive();
+            ASSERT_TRUE(load(*target, text)) << held;
+        }
+        waitForWorker(*target);
+        EXPECT_EQ(editor.readsWhileLoading, std::vector<bool>{true}) << held;
+    }
 }
 
 TEST_F(PlugState, AtMost128ScalesAreReadAndTheRestReported)
