@@ -602,6 +602,9 @@ private:
     // The Randomise and Transpose triggers of the macro the parameter moves,
     // given its new value (normalised and plain).
     void feedMacroTriggers(int32_t index, float normalised, int plain);
+    // The global macros' and the active scale's macros' triggers take their
+    // parameters' values as last seen, firing nothing (after a state load).
+    void seeMacroTriggerValues();
     // Parameters the audio thread set, left for the idle step, and those of
     // them that were at 0 on the way.
     std::array<std::atomic<uint64_t>, (kRareriNumParams + 63) / 64> pendingParameterWork{};

@@ -63,6 +63,20 @@ void feedTriggers(Macros& list, int n, float v, int plain)
 
 }  // namespace
 
+void Plug::seeMacroTriggerValues()
+{
+    const auto see = [this](Macros& list, int32_t offset) {
+        std::lock_guard<std::mutex> lock(list.mutex);
+        for (int n = 0; n < list.count() && n < kNumMacros; ++n)
+            list.macros[static_cast<size_t>(n)]->seeTriggerValue(getParameter(offset + n),
+                                                                 nearest(getPlain(offset + n)));
+    };
+    see(macros, kGlobalMacroParamOffset);
+    ScaleHandle& active = activeScale();
+    std::lock_guard<Scale> lock(*active);
+    see(active->macros, kScaleMacroParamOffset);
+}
+
 void trimPartialCharacter(char* text)
 {
     const size_t length = std::strlen(text);

@@ -126,7 +126,6 @@ cJSON* Plug::parseStateJSON(const char* text, size_t length, bool isPreset)
     std::vector<std::string> repairs;
     if (!readStateScales(text, length, loaded, repairs)) return nullptr;
     cJSON* tree = handOverStateLoad(text, length, isPreset, loaded);
-    if (tree && editorLink) editorLink->readEditorState(tree);
     if (tree)
         for (const std::string& repair : repairs) {
             writeDebugLog("State: %s", repair.c_str());
@@ -290,6 +289,10 @@ void Plug::loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded)
     // Checked before anything changed: a list that cannot be read refused
     // the whole state.
     if (const cJSON* global = globalMacrosNode(tree)) macros.fromJSON(global, false, -1, -1, nullptr);
+    // The parameters were applied before the lists above were in place: the
+    // next change of one is judged against the value it holds now, and the
+    // tables just read are kept as saved.
+    seeMacroTriggerValues();
     // The loaded values are no user's gesture: a controller moves them at once.
     clearPickupTargets();
     rebuildMorphMacros(-2, -1);
@@ -301,6 +304,11 @@ void Plug::loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded)
     followStateLoadOnGrid();
     postEntry(makePlainEntry(kEDLStatsRequest));
     postReferenceFollowUps();
+    // Still with the worker parked: the editor's keys name its page and
+    // selected macro, which the records posted above and the edits queued
+    // behind the load read. The read waits for nothing the worker does (off
+    // the editor's thread it keeps a copy for the editor's next idle step).
+    if (editorLink) editorLink->readEditorState(tree);
 }
 
 }  // namespace rareri

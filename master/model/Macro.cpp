@@ -344,9 +344,24 @@ double Macro::stepValue(int i, double x) const
     }
 }
 
+bool Macro::randomiseTriggerArmed() const { return !bypass && type == kMacroTypeRandomise && regenTrigger == 1; }
+
+bool Macro::driftResetArmed() const
+{
+    return !bypass && type == kMacroTypeTranspose && transposeType >= 2 && allowDrift && resetDriftTrigger == 1;
+}
+
+void Macro::seeTriggerValue(double v, int p)
+{
+    if (randomiseTriggerArmed())
+        lastControlValue = static_cast<float>(v);
+    else if (driftResetArmed())
+        lastControlValue = static_cast<float>(p);
+}
+
 bool Macro::checkRandomiseTrigger(double v)
 {
-    if (bypass || type != kMacroTypeRandomise || regenTrigger != 1) return false;
+    if (!randomiseTriggerArmed()) return false;
     const double last = lastControlValue.load();
     bool redraw;
     if (macroOperator == 2) {
@@ -361,8 +376,7 @@ bool Macro::checkRandomiseTrigger(double v)
 
 bool Macro::checkDriftReset(int p)
 {
-    if (bypass || type != kMacroTypeTranspose || transposeType < 2 || !allowDrift || resetDriftTrigger != 1)
-        return false;
+    if (!driftResetArmed()) return false;
     const float last = lastControlValue.load();
     bool reset = p == 64;
     if (!reset && last != 64.0f) reset = (p <= 63 && last >= 64.0f) || (p > 64 && last <= 64.0f);

@@ -122,9 +122,14 @@ public:
     // value index; Expand/contract: the sign of v − 0.5); −1 = no change.
     double stepValue(int i, double x) const;
 
-    // Run-time triggers fed by every change of the macro's host parameter.
+    // Run-time triggers fed by every change of the macro's host parameter
+    // (v normalised, p its rounded plain value).
     bool checkRandomiseTrigger(double v);
     bool checkDriftReset(int p);
+    // Takes v or p as the value the triggers last saw, as a change to it
+    // would have, without redrawing or resetting anything: a macro read from
+    // a state then judges the next change against its parameter's value.
+    void seeTriggerValue(double v, int p);
 
     // Refills the morph factors of a Scale morph macro. adjustments: per-step
     // (entry i + 1 for step index i) for per-step morphing, per-note (entry k
@@ -208,6 +213,10 @@ public:
 
 private:
     void resetRunTimeState();
+    // Whether a change of the parameter is judged by the Randomise trigger or
+    // by the drift reset.
+    bool randomiseTriggerArmed() const;
+    bool driftResetArmed() const;
     // Takes the stored random table of a "randomMod" node: replayed from
     // its generator state, else its explicit values; anything else leaves
     // the table.

@@ -7,12 +7,14 @@
 #include "Libraries/PlugBase/SupportFiles.h"
 
 #include "Platform/os/Alerts.h"
+#include "master/engine/ViewlessEditor.h"
 #include "tests/support/CommaLocale.h"
 
 #include <atomic>
 #include <cmath>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <latch>
 #include <semaphore>
 #include <set>
@@ -112,6 +114,43 @@ TEST_F(PlugState, LoadsDirectlyWhenTheWorkerCannotTakeIt)
     stopped->stopWorker();
     ASSERT_TRUE(load(*stopped, text));
     EXPECT_EQ(stopped->scaleCount(), 2);
+}
+
+// An editor that notes, each time it reads its keys from a state, whether
+// the load was still going on (the edit worker parked).
+class LoadWatchingEditor : public ViewlessEditor {
+public:
+    explicit LoadWatchingEditor(Plug& plug) : ViewlessEditor(&plug), plug(plug) {}
+    void readEditorState(cJSON* /*tree*/) override { readsWhileLoading.push_back(plug.loadingState.load()); }
+    Plug& plug;
+    std::vector<bool> readsWhileLoading;
+};
+
+EditorLink* makeLoadWatchingEditor(Plug& plug)
+{
+    auto* editor = new LoadWatchingEditor(plug);
+    plug.setEditor(editor);
+    return editor;
+}
+
+// The editor reads its keys from a loaded state before the load ends, with
+// the worker still parked, whether the load was handed over to the worker
+// or went ahead at once under this thread's hold.
+TEST_F(PlugState, TheEditorReadsItsKeysBeforeTheLoadEnds)
+{
+    auto source = makePlugWithScales({"A", "B"});
+    const std::string text = stateText(*source);
+    for (const bool held : {false, true}) {
+        auto target = std::make_unique<Plug>(nullptr, &makeLoadWatchingEditor);
+        auto& editor = dynamic_cast<LoadWatchingEditor&>(*target->editorObject());
+        {
+            std::optional<EDLHold> hold;
+            if (held) hold.emplace(*target).waitForExclusive();
+            ASSERT_TRUE(load(*target, text)) << held;
+        }
+        waitForWorker(*target);
+        EXPECT_EQ(editor.readsWhileLoading, std::vector<bool>{true}) << held;
+    }
 }
 
 TEST_F(PlugState, AtMost128ScalesAreReadAndTheRestReported)
@@ -724,6 +763,53 @@ TEST_F(PlugState, AStateFullOfRandomiseMacrosLoadsBackExactly)
                 ASSERT_EQ(back[l]->macros[m]->randomValues[k].load(), from[l]->macros[m]->randomValues[k].load())
                     << "list " << l << ", macro " << m << ", entry " << k;
     }
+}
+
+// A Randomise macro read from a state judges the first change of its
+// parameter against the value the state gave the parameter, in the global
+// list and the active scale's: operator 2 moved across the middle redraws,
+// moved on the saved side does not. The load itself keeps the saved table,
+// also of a macro that redraws at zero and was saved at zero.
+TEST_F(PlugState, ALoadedRandomiseMacroRedrawsOnTheFirstCrossingAfterTheLoad)
+{
+    struct Case {
+        int32_t op;
+        float saved;
+        float next;
+        bool redraws;
+    };
+    const Case cases[] = {{2, 0.7f, 0.3f, true}, {2, 0.7f, 0.9f, false}, {0, 0.0f, 0.4f, false}};
+    const auto macroOf = [](Plug& plug, int list) -> Macro& {
+        return *(list == -1 ? plug.macros : plug.scaleAt(0)->macros).macros[0];
+    };
+    for (const int list : {-1, 0})
+        for (const Case& c : cases) {
+            const int32_t parameter = list == -1 ? kGlobalMacroParamOffset : kScaleMacroParamOffset;
+            const std::string name = "list " + std::to_string(list) + " operator " + std::to_string(c.op) + " from " +
+                                     std::to_string(c.saved) + " to " + std::to_string(c.next);
+            auto source = makePlugWithScales({"A"});
+            auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, list, 0);
+            insert->type = kMacroTypeRandomise;
+            post(*source, std::move(insert));
+            {
+                EDLHold hold(*source);
+                hold.waitForExclusive();
+                macroOf(*source, list).macroOperator = c.op;
+                macroOf(*source, list).regenTrigger = 1;
+            }
+            source->setParameter(parameter, c.saved);
+            waitForWorker(*source);
+            auto target = makePlugWithScales({"X"});
+            ASSERT_TRUE(load(*target, stateText(*source))) << name;
+            waitForWorker(*target);
+            const Macro& saved = macroOf(*source, list);
+            Macro& macro = macroOf(*target, list);
+            for (size_t k = 0; k < kMacroTableSize; ++k)
+                ASSERT_EQ(macro.randomValues[k].load(), saved.randomValues[k].load()) << name << ", entry " << k;
+            target->setParameter(parameter, c.next);
+            waitForWorker(*target);
+            EXPECT_EQ(macro.randomValues[0].load() != saved.randomValues[0].load(), c.redraws) << name;
+        }
 }
 
 // A state of Switch macros whose destinations cover all 2048 steps, each
