@@ -76,6 +76,10 @@ void CreatorsArea::viewsClosing()
 void CreatorsArea::recordApplied(const EDLEntry& entry)
 {
     if (entry.kind == kEDLEditorStateNotice) stateRead = true;
+    if (entry.kind == kEDLScale) {
+        const auto& e = static_cast<const ScaleEDLEntry&>(entry);
+        if (e.whichScale == 0 && e.update) activeScaleChosen = true;
+    }
     if (entry.kind != kEDLScaleList) return;
     const auto& e = static_cast<const ScaleListEDLEntry&>(entry);
     if (e.action == ScaleListEDLEntry::kLoad && e.scale == plug().activeIndex.load()) activeScaleLoaded = true;
@@ -106,6 +110,7 @@ void CreatorsArea::idle()
     bool creatorMode = false;
     const bool recordsApplied = std::exchange(valuesStale, false);
     const bool loaded = std::exchange(activeScaleLoaded, false);
+    const bool chosen = std::exchange(activeScaleChosen, false);
     const bool fromState = std::exchange(stateRead, false);
     bool everything = false;
     {
@@ -123,10 +128,12 @@ void CreatorsArea::idle()
                                          creatorControlValue(*spec, active->creatorParameterCell(row, column))});
         }
     }
-    // Another active scale made by a creator, or another creator on it: the
-    // creator's settings show first (a state read shows the display it kept).
+    // Another active scale made by a creator, another creator on it, or an
+    // active scale chosen again: the creator's settings show first (a state
+    // read shows the display it kept).
     const bool another = creator != shownCreator || scale != shownScale || loaded;
-    if (recordsApplied && creatorMode && another && !fromState && editor.uiCreatorDisplay != 0) setCreatorDisplay(0);
+    if (recordsApplied && creatorMode && (another || chosen) && !fromState && editor.uiCreatorDisplay != 0)
+        setCreatorDisplay(0);
     if (creator != shownCreator)
         for (nPage* page : editor.views.creatorPages) page->setValue(float(creator));
     // Entering or leaving creator mode shows the creator's box, or the

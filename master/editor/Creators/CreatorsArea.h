@@ -77,6 +77,8 @@ private:
     // read), and a file loaded into it makes it another scale too.
     uint64_t shownScale = 0;
     bool activeScaleLoaded = false;
+    // A new active scale was chosen (not merely named again).
+    bool activeScaleChosen = false;
     bool stateRead = false;
     bool shownFineAdjust = false;
     bool shownCreatorMode = false;

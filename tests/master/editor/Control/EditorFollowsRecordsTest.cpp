@@ -444,6 +444,28 @@ TEST(EditorFollowsRecords, ACreatorScaleReplacedInItsPlaceShowsItsSettings)
     }
 }
 
+// The active creator scale moved to another place in the list is chosen
+// again there: its creator's settings show first, as for any scale chosen.
+TEST(EditorFollowsRecords, ACreatorScaleMovedInTheListShowsItsSettings)
+{
+    OpenEditor e;
+    ASSERT_TRUE(e.opened);
+    for (int k = 0; k < 2; ++k) insertCreatorScale(e);
+    choose(e, kGUIScaleList, 1.0f);
+    e.step();
+    ASSERT_EQ(e.active(), 1);
+    choose(e, kCreatorDisplayMenu, 1.0f);
+    e.step();
+    ASSERT_FALSE(creatorBoxShown(e));
+    auto move = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kMove);
+    move->indices = {0, 2, 1};
+    e.post(std::move(move));
+    e.step();
+    ASSERT_EQ(e.active(), 2);
+    EXPECT_EQ(e.editor().uiCreatorDisplay, 0);
+    EXPECT_TRUE(creatorBoxShown(e));
+}
+
 // Another scale in the table: the line graph shows it whole again.
 TEST(EditorFollowsRecords, AnotherScaleShowsTheLineGraphWhole)
 {
