@@ -60,7 +60,8 @@ TEST(ScaleInfoWindow, TypedStepsAndAKeyboardMapExportedRemovedAndImported)
 
     // Steps typed into the field.
     int notice = Orvix_GetNotifyKeyForRetuning();
-    ASSERT_EQ(session.doubleClick(kStepsX, kStepsY), 0) << "is xdotool installed?";
+    // A double click sent before the window takes input is sent again.
+    session.doubleClickToOpenField(kStepsX, kStepsY, "the step count: its field opening");
     session.typeIntoOpenField("the step count", "19");
     session.waitForRetuning("the 19 steps published", notice);
 
