@@ -254,6 +254,7 @@ void MacroArea::refreshSettings()
     // The trigger read-outs take their texts afresh.
     show(kMacroRandomRegenTrigger, float(macro->regenTrigger));
     show(kMacroTransposeResetDriftTrig, float(macro->resetDriftTrigger));
+    show(kMacroRandomSteps, 0.0f);
     show(kMacroRefFreqRangeHzUp, float(ratioToSliderValue(macro->refFreqRange)));
     show(kMacroRefFreqRangeHzDn, float(ratioToSliderValue(macro->refFreqRange)));
     // An Expand/contract macro's page of ranges: expand, contract or both,

@@ -1098,6 +1098,13 @@ TEST_F(OpenEditor, SettingsMenusAndTriggersOfRandomiseTransposeAndAdjusterMacros
     ASSERT_TRUE(chooseByTitles(steps, {"Step 3"}));
     waitForWorker(*plug);
     EXPECT_EQ(globalMacro(0).randomModSteps, std::vector<int32_t>{2});
+    // The STEPS row names the chosen steps beside its CHOOSE button.
+    const int stepsField = editor().findNextIndexWithTag(kMacroRandomSteps, -1);
+    ASSERT_GE(stepsField, 0);
+    auto* stepsShown = dynamic_cast<CTTText*>(editor().getControl(stepsField));
+    ASSERT_NE(stepsShown, nullptr);
+    idle();
+    EXPECT_EQ(std::string(stepsShown->getText()), "3");
 
     // The MODE field names the steps the macro moves.
     const char* const modes[] = {"ALL BUT PERIOD", "ALL STEPS", "CHOSEN STEPS", "NONE"};
