@@ -536,14 +536,6 @@ void X11FrameBackend::handle(XEvent& event)
             // Crossings to and from the window's own drawing surface keep
             // the pointer inside the editor.
             if (e.detail == NotifyInferior) break;
-            // Another client's grab takes the pointer from this window (a
-            // window manager's at its next press, any program's once the
-            // server no longer keeps the pointer here for a press): a press
-            // the frame still holds gets no release here, so it ends now.
-            // The server grants no such grab while a press of ours holds
-            // the pointer, and the manager's comes before its press, so a
-            // live press or double click is never cut.
-            if (event.type == LeaveNotify && e.mode == NotifyGrab && e.window == window) frame->forgetPress();
             CPoint where{CCoord(e.x), CCoord(e.y)};
             rememberPointer(where);
             if (event.type == EnterNotify)
