@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace rareri {
 
@@ -14,11 +15,38 @@ cJSON* objectMember(cJSON* parent, const char* key, bool create)
     if (!parent) return nullptr;
     cJSON* item = cJSON_GetObjectItemCaseSensitive(parent, key);
     if (cJSON_IsObject(item) || !create) return cJSON_IsObject(item) ? item : nullptr;
-    cJSON_DeleteItemFromObjectCaseSensitive(parent, key);
-    return cJSON_AddObjectToObject(parent, key);
+    cJSON* made = cJSON_CreateObject();
+    replaceMember(parent, key, made);
+    return made;
 }
 
 }  // namespace
+
+void replaceMember(cJSON* object, const char* name, cJSON* item)
+{
+    if (!object || !name) {
+        cJSON_Delete(item);
+        return;
+    }
+    while (cJSON_GetObjectItemCaseSensitive(object, name)) cJSON_DeleteItemFromObjectCaseSensitive(object, name);
+    if (item) cJSON_AddItemToObject(object, name, item);
+}
+
+void keepLastMembers(cJSON* object)
+{
+    if (!cJSON_IsObject(object)) return;
+    for (cJSON* member = object->child; member;) {
+        cJSON* next = member->next;
+        bool later = false;
+        for (const cJSON* other = next; other && !later; other = other->next)
+            later = member->string && other->string && std::strcmp(member->string, other->string) == 0;
+        if (later)
+            cJSON_Delete(cJSON_DetachItemViaPointer(object, member));
+        else
+            keepLastMembers(member);
+        member = next;
+    }
+}
 
 // Keys are matched in their exact case: the state's engine keys differ from
 // some view names only in case ("scaleList").
@@ -44,8 +72,9 @@ cJSON* freshViewState(cJSON* state, const char* name)
 {
     cJSON* views = viewStatesForWriting(state);
     if (!views) return nullptr;
-    cJSON_DeleteItemFromObjectCaseSensitive(views, name);
-    return cJSON_AddObjectToObject(views, name);
+    cJSON* made = cJSON_CreateObject();
+    replaceMember(views, name, made);
+    return made;
 }
 
 void writeScrollState(cJSON* uiState, const char* name, float scroll)
@@ -53,8 +82,7 @@ void writeScrollState(cJSON* uiState, const char* name, float scroll)
     if (!uiState || !name) return;
     cJSON* state = cJSON_CreateObject();
     cJSON_AddNumberToObject(state, "scroll", scroll);
-    cJSON_DeleteItemFromObjectCaseSensitive(uiState, name);
-    cJSON_AddItemToObject(uiState, name, state);
+    replaceMember(uiState, name, state);
 }
 
 std::optional<float> readScrollState(const cJSON* uiState, const char* name)

@@ -63,6 +63,14 @@ protected:
     PlugEd& editor;
 };
 
+// Sets object's member name to item (owned), removing every member of that
+// name first: a view's state is written in place, never beside an older
+// one. A null item only removes.
+void replaceMember(cJSON* object, const char* name, cJSON* item);
+// Of members that share a name, in object and the objects inside it, only
+// the last stays: states saved while each save added the views' members
+// again hold some names many times, the last written last.
+void keepLastMembers(cJSON* object);
 // The views' states of a saved state: "uiState" under "settings", or, in
 // older states, beside it. Null when there is none.
 const cJSON* savedViewStates(const cJSON* state);

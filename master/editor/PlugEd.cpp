@@ -339,9 +339,15 @@ void PlugEd::readSettings(cJSON* state)
         std::lock_guard<std::mutex> guard(settingsMutex);
         const cJSON* settings = state ? cJSON_GetObjectItemCaseSensitive(state, "settings") : nullptr;
         if (!cJSON_IsObject(settings)) return;
-        VaneEd::readSettings(state);
+        // Read from a copy of the editor's keys in which a name given twice
+        // (older saves repeated the views' states) stands for its last
+        // member; the loaded state stays as it came.
+        const JsonPtr own(cJSON_CreateObject());
+        copyEditorKeys(state, own.get());
+        keepLastMembers(own.get());
+        VaneEd::readSettings(own.get());
         // The editor's own keys are read by its control area, first of the areas.
-        for (auto& area : areas) area->readSettings(state);
+        for (auto& area : areas) area->readSettings(own.get());
         displayModesChanged();
         relayoutPending = true;
     }

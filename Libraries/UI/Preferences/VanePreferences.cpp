@@ -4,6 +4,7 @@
 
 #include "Libraries/UI/Editor/VaneEd.h"
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Tables/nTable.h"
 #include "Platform/kit/CDrawContext.h"
 
@@ -85,7 +86,16 @@ void VanePreferences::addHeading(const std::string& name, const CRect& box)
     add(name.substr(slash + 1), CRect(box.left, middle, box.right, middle + 18));
 }
 
-void VanePreferences::valueChanged(CControl* control) { editor->preferenceControlChanged(control); }
+void VanePreferences::valueChanged(CControl* control)
+{
+    editor->preferenceControlChanged(control);
+    // The stored preference takes effect at once: the page reports its own
+    // change, on which the effect reads the preferences again.
+    if (!listener) return;
+    CTagUpdate changed(CRect(), listener, tag);
+    changed.setValue(control->getValue());
+    listener->valueChanged(&changed);
+}
 
 void VanePreferences::applyScrollY()
 {

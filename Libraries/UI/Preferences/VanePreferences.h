@@ -5,7 +5,8 @@
 // scrolls the page, also over a row's value (which it leaves alone), and
 // scrolls a table inside the page when the pointer is over one. A row's
 // change goes through the page (its listener) to the editor, which stores it
-// at once.
+// at once; the page then reports its own change (its tag) to its listener,
+// on which the effect applies the preferences again.
 // - PreferenceRowSpec: what a schema entry's row shows and allows.
 // - VanePreferences: the page.
 

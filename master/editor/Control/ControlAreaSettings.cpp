@@ -39,7 +39,7 @@ void ControlArea::writeSettings(cJSON* state)
     writeViewSettings(editor, settings);
     // A copy: the views' areas replace their parts of the written object,
     // which must not reach into the editor's own.
-    if (editor.uiState) cJSON_AddItemToObject(settings, "uiState", cJSON_Duplicate(editor.uiState, true));
+    if (editor.uiState) replaceMember(settings, "uiState", cJSON_Duplicate(editor.uiState, true));
 }
 
 

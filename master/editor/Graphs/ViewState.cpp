@@ -15,8 +15,9 @@ cJSON* child(cJSON* parent, const char* key, bool create)
     cJSON* item = cJSON_GetObjectItemCaseSensitive(parent, key);
     if (cJSON_IsObject(item)) return item;
     if (!create) return nullptr;
-    if (item) cJSON_DeleteItemFromObjectCaseSensitive(parent, key);
-    return cJSON_AddObjectToObject(parent, key);
+    cJSON* made = cJSON_CreateObject();
+    replaceMember(parent, key, made);
+    return made;
 }
 
 }  // namespace
@@ -32,8 +33,7 @@ void putViewState(cJSON* state, const char* view, const cJSON* object)
 {
     cJSON* uiState = child(child(state, "settings", true), "uiState", true);
     if (!uiState) return;
-    cJSON_DeleteItemFromObjectCaseSensitive(uiState, view);
-    if (object) cJSON_AddItemToObject(uiState, view, cJSON_Duplicate(object, true));
+    replaceMember(uiState, view, object ? cJSON_Duplicate(object, true) : nullptr);
 }
 
 std::optional<double> boundedNumber(const cJSON* object, const char* key, double low, double high, double nanValue)
@@ -47,16 +47,12 @@ std::optional<double> boundedNumber(const cJSON* object, const char* key, double
 
 void setNumber(cJSON* object, const char* key, double value)
 {
-    if (!object) return;
-    cJSON_DeleteItemFromObjectCaseSensitive(object, key);
-    cJSON_AddNumberToObject(object, key, value);
+    if (object) replaceMember(object, key, cJSON_CreateNumber(value));
 }
 
 void setBool(cJSON* object, const char* key, bool value)
 {
-    if (!object) return;
-    cJSON_DeleteItemFromObjectCaseSensitive(object, key);
-    cJSON_AddBoolToObject(object, key, value);
+    if (object) replaceMember(object, key, cJSON_CreateBool(value));
 }
 
 }  // namespace rareri

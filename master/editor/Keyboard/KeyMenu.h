@@ -17,6 +17,7 @@ struct KeyMenuScale {
     int scaleIndex = 0;
     bool creatorBuilt = false;    // the scale keeps a creator's cache
     int64_t autoMappingTag = -1;  // -1: no automatic mapping stored
+    bool tonicLinked = false;     // REF NOTE follows MAP START
 };
 
 struct KeyMenuItems {

@@ -313,6 +313,7 @@ KeyMenuScale Keyboard::menuScale()
         s.keys = keyboardScaleOf(active->definition, 0);
         s.creatorBuilt = active->scaleCache != nullptr;
         s.autoMappingTag = active->autoMappingTag;
+        s.tonicLinked = active->tonicLinked;
     }
     s.keys.keyOffset = plug.macroKeyOffset(false, true, nullptr);
     s.scaleIndex = plug.activeIndex.load();

@@ -2,6 +2,7 @@
 
 #include "Platform/os/FileNames.h"
 #include "libTun/KbmMapping.h"
+#include "master/editor/ScaleInfo/KbmFiles.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/editor/TuningTable/TuningDragData.h"
 #include "master/engine/Plug.h"
@@ -54,16 +55,9 @@ EDLEntryList kbmFileRecords(const std::string& path, const KeyMenuScale& scale)
         return {};
     }
     auto group = std::make_unique<EDLGroupEntry>(true);
-    if (scale.autoMappingTag != -1) group->children.push_back(clearAutoMapping(scale));
-    auto apply = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kKbmMap, scale.scaleIndex);
-    // The engine takes the map's fields from the attached map.
-    apply->mapStart = -1;
-    apply->mapSize = -1;
-    apply->refKey = -1;
-    apply->octaves = -1;
-    apply->refFreq = -1.0;
-    apply->kbmMapping = std::move(map);
-    group->children.push_back(std::move(apply));
+    const bool unlinked =
+        addKbmImport(*group, scale.scaleIndex, scale.autoMappingTag != -1, scale.tonicLinked, std::move(map));
+    if (unlinked) tellKbmUnlinked(path);
     EDLEntryList records;
     records.push_back(std::move(group));
     return records;

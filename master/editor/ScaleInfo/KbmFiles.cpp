@@ -1,6 +1,7 @@
 #include "master/editor/ScaleInfo/KbmFiles.h"
 
 #include "Libraries/UI/Statics/EditorDialogs.h"
+#include "Libraries/UI/Statics/PresetFolders.h"
 #include "Platform/os/FileNames.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
@@ -9,12 +10,8 @@
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
 
-#include <algorithm>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
-#include <dirent.h>
-#include <vector>
 
 namespace rareri {
 
@@ -24,8 +21,6 @@ constexpr int kImportItem = 0;
 constexpr int kExportItem = 1;
 constexpr int kExportLinearItem = 2;
 constexpr int kFirstPresetItem = 3;
-// Preset folders deeper than this are not listed.
-constexpr int kMaxPresetDepth = 4;
 constexpr const char* kTitle = "Orvix Rareri";
 
 std::string baseName(const std::string& path)
@@ -35,32 +30,6 @@ std::string baseName(const std::string& path)
 }
 
 void alert(const std::string& message) { Alerts::post(kTitle, message.c_str()); }
-
-// The title a preset file is listed by: its name without the extension.
-std::string presetTitle(const std::string& fileName) { return fileName.substr(0, fileName.size() - 4); }
-
-// The sub-folders and .kbm files (their whole names, the extension in any
-// case) of a folder, each sorted by what the menu shows; folder links are not
-// followed, so a link back up cannot make the listing endless.
-void listFolder(const std::string& folder, std::vector<std::string>& folders, std::vector<std::string>& files)
-{
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.empty() || name[0] == '.') continue;
-        struct stat info {};
-        if (::lstat((folder + name).c_str(), &info) != 0) continue;
-        if (S_ISDIR(info.st_mode))
-            folders.push_back(name);
-        else if (S_ISREG(info.st_mode) && hasFileExtension(name.c_str(), "kbm"))
-            files.push_back(name);
-    }
-    ::closedir(dir);
-    std::sort(folders.begin(), folders.end());
-    std::sort(files.begin(), files.end(),
-              [](const std::string& a, const std::string& b) { return presetTitle(a) < presetTitle(b); });
-}
 
 // The folder of the last keyboard map chosen in any editor (UI thread).
 std::string& lastFolder()
@@ -76,6 +45,29 @@ std::string withSlash(std::string folder)
 }
 
 }  // namespace
+
+bool addKbmImport(EDLGroupEntry& group, int index, bool clearAutoMap, bool linked, std::unique_ptr<KbmMapping> map)
+{
+    if (!map) return false;
+    if (clearAutoMap) group.children.push_back(autoMapClearingRecord(index));
+    // A reference note linked to the map start would take the file's
+    // frequency to the map start: the file's own reference note keeps it.
+    const bool unlink = linked && map->referenceNote != map->middleNote;
+    if (unlink) group.children.push_back(std::make_unique<TonicLinkEDLEntry>(index, false));
+    auto record = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kKbmMap, index);
+    record->presetTag = kNoPresetTag;
+    record->octaves = -1;
+    record->kbmMapping = std::move(map);
+    group.children.push_back(std::move(record));
+    return unlink;
+}
+
+void tellKbmUnlinked(const std::string& path)
+{
+    alert(baseName(path) +
+          " : its reference note is not its map start, so REF NOTE is no longer linked to MAP START; the "
+          "reference note and frequency are the file's.");
+}
 
 std::string mappingsDialogFolder(const std::string& mappingsFolder)
 {
@@ -103,23 +95,12 @@ void KbmFiles::fillMenu(COptionMenu* menu, CControlListener* listener)
     menu->addEntry("Export kbm...");
     menu->addEntry("Export linear kbm...");
     menu->addSeparator();
-    const std::function<void(COptionMenu*, const std::string&, int)> addPresets =
-        [&](COptionMenu* into, const std::string& folder, int depth) {
-            std::vector<std::string> folders, files;
-            listFolder(folder, folders, files);
-            if (depth < kMaxPresetDepth)
-                for (const std::string& name : folders) {
-                    auto* sub = new COptionMenu(CRect(), listener, kKeyboardFileMenuSub);
-                    addPresets(sub, folder + name + "/", depth + 1);
-                    into->addEntry(sub, name.c_str());
-                    sub->forget();
-                }
-            for (const std::string& name : files) {
-                into->addEntry(presetTitle(name).c_str());
-                presetPaths[{into, into->getNbEntries() - 1}] = folder + name;
-            }
-        };
-    addPresets(menu, withSlash(mappingsFolder()), 0);
+    // Listed as the other preset menus list theirs; each entry loads the
+    // file it was listed from.
+    fillMenuFromFolder(menu, listener, withSlash(mappingsFolder()), kKeyboardFileMenuSub, {"kbm"}, false,
+                       [this](COptionMenu* into, int32_t index, const std::string& path) {
+                           presetPaths[{into, index}] = path;
+                       });
     // Without presets the separator would end the menu.
     if (menu->getNbEntries() == kFirstPresetItem + 1) menu->removeEntry(kFirstPresetItem);
 }
@@ -173,21 +154,9 @@ bool KbmFiles::import(const std::string& path, int index)
         return false;
     }
     auto group = std::make_unique<EDLGroupEntry>();
-    if (clearAutoMap) group->children.push_back(autoMapClearingRecord(index));
-    // A reference note linked to the map start would take the file's
-    // frequency to the map start: the file's own reference note keeps it.
-    const bool unlink = linked && map->referenceNote != map->middleNote;
-    if (unlink) group->children.push_back(std::make_unique<TonicLinkEDLEntry>(index, false));
-    auto record = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kKbmMap, index);
-    record->presetTag = kNoPresetTag;
-    record->octaves = -1;
-    record->kbmMapping = std::move(map);
-    group->children.push_back(std::move(record));
+    const bool unlinked = addKbmImport(*group, index, clearAutoMap, linked, std::move(map));
     plug.postEntry(std::move(group));
-    if (unlink)
-        alert(baseName(path) +
-              " : its reference note is not its map start, so REF NOTE is no longer linked to MAP START; the "
-              "reference note and frequency are the file's.");
+    if (unlinked) tellKbmUnlinked(path);
     return true;
 }
 

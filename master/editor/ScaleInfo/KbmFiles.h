@@ -8,8 +8,12 @@
 //
 // Threads: UI thread.
 
+#include "Libraries/PlugBase/EDLEntry.h"
+#include "libTun/KbmMapping.h"
+
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <map>
 #include <string>
 #include <utility>
@@ -26,6 +30,18 @@ class Plug;
 // '/'): mappingsFolder until a .kbm file was chosen in one of them, then that
 // file's folder, for the process.
 std::string mappingsDialogFolder(const std::string& mappingsFolder);
+
+// Every import of a .kbm file (the keyboard file menu, the scale list's
+// "Apply mapping", a drop on the keyboard) makes map, read from the file,
+// scale index's keyboard map with these records, appended to group: the
+// scale's automatic mapping off first when it keeps one (clearAutoMap);
+// then, when REF NOTE follows MAP START (linked) and the file's reference
+// note is not its map start, the link removed, since it would move the
+// file's reference frequency onto the map start; then the map. True when the
+// link goes: the importer then tells the user (tellKbmUnlinked, naming the
+// file at path).
+bool addKbmImport(EDLGroupEntry& group, int index, bool clearAutoMap, bool linked, std::unique_ptr<KbmMapping> map);
+void tellKbmUnlinked(const std::string& path);
 void rememberMappingsFolder(const std::string& chosenPath);
 
 class KbmFiles {

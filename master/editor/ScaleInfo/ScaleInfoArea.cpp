@@ -73,12 +73,14 @@ COptionMenu* ScaleInfoArea::addMenu(COptionMenu* menu)
 
 void ScaleInfoArea::viewsOpened()
 {
-    if (!editor.getFrame()) return;
+    refreshWanted = true;
+    // Made once per opening: a master that regains the tuning opens its
+    // views again on the frame that holds them.
+    if (!editor.getFrame() || keyboard) return;
     keyboard = addMenu(MappingMenus::makeKeyboardMenu(this));
     autoMap = addMenu(MappingMenus::makeAutoMapMenu(this));
     fileMenu = addMenu(new COptionMenu(CRect(), this, kKeyboardFileMenu));
     selectMenu = addMenu(new COptionMenu(CRect(), this, kScaleListMenuMidi));
-    refreshWanted = true;
 }
 
 void ScaleInfoArea::viewsClosing()

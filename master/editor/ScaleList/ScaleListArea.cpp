@@ -86,7 +86,9 @@ void ScaleListArea::viewsOpened()
     // On opening the active row is marked where the list's kept scroll
     // leaves it: the list is not scrolled to it.
     shownActive = -1;
-    if (editor.getFrame()) {
+    // Made once per opening (a master that regains the tuning opens its
+    // views again on the same frame).
+    if (editor.getFrame() && !scaleMenu) {
         scaleMenu = addMenu(kScaleMenu);
         listMenu = addMenu(kScaleListMenu);
     }

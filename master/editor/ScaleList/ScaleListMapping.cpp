@@ -11,6 +11,7 @@
 #include "libTun/KbmMapping.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/ScaleInfo/KbmFiles.h"
+#include "master/editor/ScaleInfo/MapRecords.h"
 #include "master/editor/ScaleInfo/MappingMenus.h"
 #include "master/editor/ScaleList/ScaleExport.h"
 #include "master/engine/Plug.h"
@@ -97,6 +98,7 @@ void ScaleList::mappingAction(int32_t menuTag, COptionMenu* menu, int index)
 void ScaleList::loadKbmForSelection(const std::string& path)
 {
     auto group = std::make_unique<EDLGroupEntry>();
+    bool unlinked = false;
     for (int32_t row : selectedRows()) {
         if (row >= plug.scaleCount()) continue;
         ScaleHandle& scale = plug.scaleAt(row);
@@ -106,14 +108,11 @@ void ScaleList::loadKbmForSelection(const std::string& path)
             Alerts::post("Orvix Rareri", "Error reading kbm file.");
             return;
         }
-        addAutoMappingOff(*group, *scale, row);
-        auto apply = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kKbmMap, row);
-        apply->presetTag = uint64_t(-1);
-        apply->octaves = -1;
-        apply->kbmMapping = std::move(map);
-        group->children.push_back(std::move(apply));
+        unlinked = addKbmImport(*group, row, holdsAutoMapping(*scale), scale->tonicLinked, std::move(map)) || unlinked;
     }
-    if (!group->children.empty()) plug.postEntry(std::move(group));
+    if (group->children.empty()) return;
+    plug.postEntry(std::move(group));
+    if (unlinked) tellKbmUnlinked(path);
 }
 
 void ScaleList::applyPresetMapping(int presetTag, int octaves)

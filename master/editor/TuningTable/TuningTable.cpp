@@ -8,6 +8,7 @@
 #include "Platform/kit/CDrawContext.h"
 #include "Platform/kit/CDropSource.h"
 #include "Platform/kit/CFrame.h"
+#include "master/editor/EditorArea.h"
 #include "master/editor/TableColumns.h"
 #include "master/editor/TuningTable/TuningDragData.h"
 #include "master/editor/TuningTable/TuningTableHost.h"
@@ -497,8 +498,7 @@ void TuningTable::writeViewState(cJSON* uiState) const
     for (int r = 0; r < rowCount; ++r)
         if (bit(r)) cJSON_AddItemToArray(rows, cJSON_CreateNumber(r));
     cJSON_AddNumberToObject(state, "scroll", scrollY);
-    cJSON_DeleteItemFromObjectCaseSensitive(uiState, "TuningTable");
-    cJSON_AddItemToObject(uiState, "TuningTable", state);
+    replaceMember(uiState, "TuningTable", state);
 }
 
 void TuningTable::readViewState(const cJSON* uiState, bool resetFollows)

@@ -132,7 +132,7 @@ void TuningTableArea::writeSettings(cJSON* state)
         table->writeViewState(ui);
     else if (const cJSON* kept =
                  savedViewState ? cJSON_GetObjectItemCaseSensitive(savedViewState, "TuningTable") : nullptr)
-        cJSON_AddItemToObject(ui, "TuningTable", cJSON_Duplicate(kept, true));
+        replaceMember(ui, "TuningTable", cJSON_Duplicate(kept, true));
 }
 
 void TuningTableArea::recordApplied(const EDLEntry& entry)

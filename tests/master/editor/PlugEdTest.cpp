@@ -662,22 +662,65 @@ TEST(DisplacedMaster, TakeOverRegistersTheInstanceAndHidesTheButton)
     }
 }
 
+// The fake library with another master holding the tuning.
+OrvixFunctions anotherMastersLibrary()
+{
+    FakeOrvix::reset(true);
+    return FakeOrvix::table();
+}
+
+// The editor open on an instance that found another master holding the
+// tuning.
+struct DisplacedMasterEditor : ::testing::Test {
+    DisplacedMasterEditor()
+    {
+        waitForWorker(*plug);
+        EXPECT_FALSE(plug->masterRegistered.load());
+        EXPECT_TRUE(editor().open(&window));
+        editor().idle();
+    }
+    ~DisplacedMasterEditor() override { editor().close(); }
+    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
+
+    RareriBundleResources bundle;
+    ManualIdleTimer idleTimer;
+    ScopedOrvixTable table{anotherMastersLibrary()};
+    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
+    int window = 0;
+};
+
+// A displaced master that takes the tuning over opens its views afresh on
+// the frame it shows: the hidden pop-up menus the frame holds stay as many.
+TEST_F(DisplacedMasterEditor, RegainingTheTuningAddsNoMenusToTheFrame)
+{
+    PlugEd& ed = editor();
+    const auto menusInFrame = [&] {
+        const std::vector<CView*>& children = ed.getFrame()->getChildren();
+        return std::count_if(children.begin(), children.end(),
+                             [](CView* view) { return dynamic_cast<COptionMenu*>(view) != nullptr; });
+    };
+    const auto before = menusInFrame();
+    for (int round = 0; round < 2; ++round) {
+        CControl* button = ed.getControl(ed.findNextIndexWithTag(kReinitializeOrvix, -1));
+        ASSERT_NE(button, nullptr);
+        button->setValue(0.0f);
+        ed.valueChanged(button);
+        waitForWorker(*plug);
+        ASSERT_TRUE(plug->masterRegistered.load()) << "round " << round;
+        ed.idle();
+        EXPECT_EQ(menusInFrame(), before) << "round " << round;
+        // Displaced again, as by another master taking the tuning.
+        plug->masterRegistered.store(false);
+        ed.idle();
+    }
+}
+
 // The preferences are the process's: the editor of an instance that found
 // another master holding the tuning reads them again too when its effect
 // does.
-TEST(DisplacedMaster, ItsEditorReadsThePreferencesAgain)
+TEST_F(DisplacedMasterEditor, ItsEditorReadsThePreferencesAgain)
 {
-    RareriBundleResources bundle;
-    ManualIdleTimer idleTimer;
-    FakeOrvix::reset(true);
-    ScopedOrvixTable table(FakeOrvix::table());
-    auto plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
-    waitForWorker(*plug);
-    ASSERT_FALSE(plug->masterRegistered.load());
-    PlugEd& ed = *static_cast<PlugEd*>(plug->getEditor());
-    int window = 0;
-    ASSERT_TRUE(ed.open(&window));
-    ed.idle();
+    PlugEd& ed = editor();
     ASSERT_EQ(ed.noteNameOctaveOffset.load(), -2);
     rareriPreferences().setString("Octave Labelling Start", "0");
     plug->resume();

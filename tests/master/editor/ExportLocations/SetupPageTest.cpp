@@ -232,6 +232,29 @@ TEST_F(SetupPage, PreferenceReactionsRunThroughTheEditor)
     EXPECT_FALSE(primes->isRowSelected(1));
 }
 
+// A preference chosen on the open setup page takes effect at once: the
+// published frequency limit follows the menu's choice before the page
+// closes.
+TEST_F(SetupPage, AChosenPreferenceTakesEffectWhileThePageShows)
+{
+    const JsonPtr savedChoice = rareriPreferences().findValue("Frequency Upper Limit");
+    editor().setParameter(kGUISetup, 1.0f);
+    editor().idle();
+    const int limitTag = preferenceTag("Frequency Upper Limit");
+    ASSERT_GE(limitTag, 0);
+    CControl* row = findTagged<CControl>(editor().getFrame(), limitTag);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->getListener(), nullptr);
+    // The menu's items: "Off", "Host Nyquist", "10", ...
+    const std::pair<float, double> choices[] = {{2.0f, 10000.0}, {0.0f, 0.0}};
+    for (const auto& [item, limit] : choices) {
+        row->setValue(item);
+        row->getListener()->valueChanged(row);
+        EXPECT_EQ(plug->frequencyUpperLimit.load(), limit) << "item " << item;
+    }
+    if (savedChoice) rareriPreferences().setJSON("Frequency Upper Limit", cJSON_Duplicate(savedChoice.get(), true));
+}
+
 // A typed limit and error reach the engine at once, while the page is open,
 // and the SNAP PRIMES table's next refresh (after a cell's edit) keeps the
 // new limit's rows.

@@ -15,6 +15,7 @@
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/MenuOverlay.h"
+#include "Platform/os/Alerts.h"
 #include "Platform/os/BundleResources.h"
 #include "Platform/os/IdleRunLoop.h"
 #include "master/editor/TuningTable/TuningDragData.h"
@@ -402,6 +403,7 @@ TEST_F(KeyboardFixture, MapToStepChosenInTheOpenedMenuMapsTheKeysPlace)
 TEST_F(KeyboardFixture, OneKbmFileIsTakenWithTheBoxLitAndTwoAreRefused)
 {
     ASSERT_NE(keyboard, nullptr);
+    Alerts::getInstance().takeAll();  // the process's: only this test's are counted
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                          ("orvix-keyboard-kbm-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -437,6 +439,12 @@ TEST_F(KeyboardFixture, OneKbmFileIsTakenWithTheBoxLitAndTwoAreRefused)
         EXPECT_EQ(d.mapping[1], 1);
         EXPECT_EQ(d.mapping[2], -1);
     }
+    // Its reference note (69) is not its map start: REF NOTE no longer
+    // follows MAP START, and an alert says so.
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message.rfind("three.kbm : its reference note is not its map start", 0), 0u)
+        << alerts[0].message;
     std::filesystem::remove_all(folder);
 }
 

@@ -7,12 +7,17 @@
 #include "Platform/os/Alerts.h"
 #include "Platform/os/DesktopFileDialogs.h"
 #include "Platform/os/FileDialogs.h"
+#include "tests/master/editor/ListedDrag.h"
+#include "master/editor/Keyboard/Keyboard.h"
 #include "master/editor/ScaleInfo/KbmFiles.h"
 #include "master/editor/ScaleList/ScaleList.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
 
+#include <array>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <sched.h>
 #include <sstream>
 #include <filesystem>
@@ -173,6 +178,74 @@ TEST_F(KbmFixture, AnImportOnALinkedScaleKeepsTheFilesReferenceNote)
     EXPECT_EQ(active().reffreq, before.reffreq);
 }
 
+// One keyboard map gives one tuning whichever way it comes in: through the
+// keyboard file menu, the scale list's "Apply mapping" or a drop on the
+// keyboard, the file's reference frequency lands on its own reference note
+// (REF NOTE no longer follows MAP START, and the user is told so).
+TEST_F(KbmFixture, OneKeyboardMapGivesOneTuningThroughEveryImport)
+{
+    const std::string path = files + "/a440.kbm";
+    TemporaryHome::writeFile(path, kValidKbm);
+    ScaleList* list = findView<ScaleList>(editor().getFrame());
+    Keyboard* keyboard = findView<Keyboard>(editor().getFrame());
+    ASSERT_TRUE(list && keyboard);
+    struct Tuning {
+        int mapStart, reference;
+        double frequency;
+        bool linked;
+        std::array<double, kNumKeys> keys;
+        bool operator==(const Tuning&) const = default;
+    };
+    const auto tuning = [&] {
+        Tuning t{};
+        withActive([&](Scale& s) {
+            t = {s.definition.tonickey, s.definition.refkey, s.definition.reffreq, s.tonicLinked, s.sortedFrequencies};
+        });
+        return t;
+    };
+    const std::pair<const char*, std::function<void()>> imports[] = {
+        {"keyboard file menu",
+         [&] {
+             dialog.answer(path);
+             fileMenuChoice(kImport);
+         }},
+        {"scale list",
+         [&] {
+             list->selectOnly(plug->activeIndex.load());
+             list->loadKbmForSelection(path);
+             settle();
+         }},
+        {"keyboard drop",
+         [&] {
+             ListedDrag drag;
+             drag.add(CDragContainer::kFile, path);
+             const CPoint at(keyboard->getViewSize().left + 10, keyboard->getViewSize().top + 40);
+             ASSERT_EQ(keyboard->onDragEnter(&drag, at), 2);
+             ASSERT_TRUE(keyboard->onDrop(&drag, at));
+             settle();
+         }},
+    };
+    const Tuning before = tuning();
+    ASSERT_TRUE(before.linked);
+    std::optional<Tuning> first;
+    for (const auto& [name, import] : imports) {
+        import();
+        const Tuning after = tuning();
+        EXPECT_EQ(after.reference, 69) << name;
+        EXPECT_EQ(after.frequency, 440.0) << name;
+        EXPECT_FALSE(after.linked) << name;
+        if (!first) first = after;
+        EXPECT_TRUE(after == *first) << name;
+        const std::vector<std::string> said = alertMessages();
+        ASSERT_EQ(said.size(), 1u) << name;
+        EXPECT_NE(said[0].find("a440.kbm : its reference note is not its map start"), std::string::npos) << name;
+        // One undo brings the map and the link back.
+        plug->postEntry(std::make_unique<EDLEntry>(kEDLUndo, false));
+        settle();
+        EXPECT_TRUE(tuning() == before) << name;
+    }
+}
+
 TEST_F(KbmFixture, LinearExportIgnoresACustomMapping)
 {
     std::filesystem::create_directories(files);
@@ -231,11 +304,10 @@ TEST_F(KbmFixture, AFailedExportSaysSo)
 TEST_F(KbmFixture, PresetsComeFromTheMappingsFolderOfAPresetFolderWithoutSlash)
 {
     const std::string presets = home.path() + "/my presets";
-    // Its reference note is its map start: it keeps a linked reference. The
-    // extension is read in any case; the file keeps its own name.
-    TemporaryHome::writeFile(presets + "/Mappings/plain.KBM",
+    // Its reference note is its map start: it keeps a linked reference.
+    TemporaryHome::writeFile(presets + "/Mappings/plain.kbm",
                              "! a map\n12\n0\n127\n60\n60\n261.6\n12\n0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n");
-    TemporaryHome::writeFile(presets + "/Mappings/more/deeper.Kbm", "0\n0\n127\n60\n60\n261.6\n0\n");
+    TemporaryHome::writeFile(presets + "/Mappings/more/deeper.kbm", "0\n0\n127\n60\n60\n261.6\n0\n");
     // A link back up is not followed.
     std::filesystem::create_directory_symlink("..", presets + "/Mappings/more/up");
     rareriPreferences().setPreferenceString("PresetFolder", presets.c_str());
@@ -244,21 +316,37 @@ TEST_F(KbmFixture, PresetsComeFromTheMappingsFolderOfAPresetFolderWithoutSlash)
     change(kGUIKeyboardFileMenu, 1);
     COptionMenu* top = menu(kKeyboardFileMenu);
     ASSERT_EQ(top->getNbEntries(), 6);
-    EXPECT_EQ(top->getEntry(4)->title, "more");
-    EXPECT_EQ(top->getEntry(5)->title, "plain");
-    COptionMenu* more = top->getSubMenu(4);
+    EXPECT_EQ(top->getEntry(4)->title, "plain");
+    EXPECT_EQ(top->getEntry(5)->title, "more");
+    COptionMenu* more = top->getSubMenu(5);
     ASSERT_TRUE(more);
     ASSERT_EQ(more->getNbEntries(), 1);
     top->dismiss();
 
-    fileMenuChoice(5);
+    fileMenuChoice(4);
     EXPECT_EQ(active().mapping[1], 1);  // chromatic again
     EXPECT_TRUE(alertMessages().empty());
     mapWhiteKeys();
-    fileMenuChoice(0, 4);
+    fileMenuChoice(0, 5);
     EXPECT_EQ(active().mapsize, 12);
     EXPECT_EQ(active().mapping[1], 1);  // a linear map
     EXPECT_TRUE(alertMessages().empty());
+}
+
+// The keyboard maps are listed as the other preset menus list their files:
+// files before folders, each by the number its name begins with.
+TEST_F(KbmFixture, PresetsAreListedFilesFirstByTheirLeadingNumbers)
+{
+    const std::string presets = home.path() + "/numbered presets";
+    for (const char* name : {"10 Tet.kbm", "9 Tet.kbm", "1 more/inner.kbm", "Lydian.kbm"})
+        TemporaryHome::writeFile(presets + "/Mappings/" + name, kValidKbm);
+    rareriPreferences().setPreferenceString("PresetFolder", presets.c_str());
+    change(kGUIKeyboardFileMenu, 1);
+    COptionMenu* top = menu(kKeyboardFileMenu);
+    std::vector<std::string> titles;
+    for (int i = 4; i < top->getNbEntries(); ++i) titles.push_back(top->getEntry(i)->title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Lydian", "9 Tet", "10 Tet", "1 more"}));
+    top->dismiss();
 }
 
 // The scale list's "Import kbm..." and the keyboard file menu's share one

@@ -502,6 +502,9 @@ TEST_F(ScaleListView, KeyboardMapsApplyToEverySelectedScaleOrToNone)
     EXPECT_EQ(mapSize(1), 5);
     EXPECT_EQ(mapSize(2), 12);
     EXPECT_EQ(mapSize(3), 5);
+    // One alert for both scales: the map's reference note ended their REF
+    // NOTE's link to MAP START.
+    EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u);
     fs::remove_all(folder);
 }
 
@@ -540,7 +543,11 @@ TEST_F(ScaleListView, ApplyMappingListsTheKeyboardMapsOfBothPresetFoldersAndThei
     EXPECT_TRUE(menu->choose(menu->getSubMenu(6), 0));
     plug->waitUntilIdle();
     EXPECT_EQ(mapSize(1), 5);
-    EXPECT_TRUE(Alerts::getInstance().takeAll().empty());
+    // No error: the one alert says the map's reference note (69, not its map
+    // start 60) ended REF NOTE's link to MAP START, as every import does.
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message.rfind("Mine.kbm : its reference note is not its map start", 0), 0u) << alerts[0].message;
 }
 
 TEST_F(ScaleListView, ADragShowsTheRowsNameAndHowManyMoreRowsGoWithIt)
