@@ -792,6 +792,10 @@ private:
     // (1) scale, and its parameter with it, at once.
     void selectFromMidi(int which, int index);
     void playKey(const uint8_t* m, int channel, EDLEntryList& inverse);
+    // The key on channel leaves the host's held-key list.
+    void forgetHostKey(int key, int channel);
+    // A host's All Notes Off or All Sound Off: every held key let go.
+    void releaseAllHeldKeys(EDLEntryList& inverse);
     Macro* macroOf(int macro);
     // Reads the state's scales (at most 128) and checks its global macros and
     // the indexes it names; false, with loaded empty, when the text or any

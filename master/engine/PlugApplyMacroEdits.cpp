@@ -2,6 +2,7 @@
 // discrete modulations, random and drift settings, the list's parallel flag.
 #include "master/engine/MacroMidiWords.h"
 #include "master/engine/Plug.h"
+#include "master/engine/RecordNumbers.h"
 #include "master/engine/EditorLink.h"
 #include "master/model/Random.h"
 #include "master/model/Scale.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace rareri {
@@ -62,13 +64,17 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
     Macro* macro = e.action == E::kParallel ? nullptr : list->macroAt(e.macro);
     auto undoRecord = [&e](int32_t action) { return std::make_unique<E>(action, e.scale, e.macro); };
     bool publish = false;
+    // A value that is no finite number changes nothing, whatever the action
+    // (a ratio of NaN, a NaN let through a range check to a cast).
+    if (!std::isfinite(e.value) || !std::isfinite(e.value2)) return;
+    const std::optional<int32_t> whole = recordInt32(e.value), whole2 = recordInt32(e.value2);
 
     switch (e.action) {
         case E::kType: {
-            if (e.value < -1 || e.value > 9) break;
+            if (!whole || !whole2 || e.value < -1 || e.value > 9) break;
             const bool global = e.scale == -1;
             const int oldType = macro->bypass ? -1 : macro->type;
-            const int newType = static_cast<int>(e.value);
+            const int newType = *whole;
             auto isControl = [](int t) {
                 return t == kMacroTypeSwitch || t == kMacroTypeRandomise || t == kMacroTypeTranspose;
             };
@@ -81,9 +87,9 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
             undo->value = macro->bypass ? -1 : macro->type;
             undo->value2 = macro->midiCC;
             undo->midiControl = macro->midiControl;
-            macro->midiCC = static_cast<int32_t>(e.value2);
+            macro->midiCC = *whole2;
             macro->midiControl = e.midiControl;
-            macro->setType(static_cast<int32_t>(e.value));
+            macro->setType(newType);
             macro->lastTransposeSteps.store(0);
             macro->driftFactor.store(1.0);
             {
@@ -104,10 +110,10 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
             break;
         }
         case E::kOp: {
-            if (e.value < 0 || e.value > 2) break;
+            if (!whole || e.value < 0 || e.value > 2) break;
             auto undo = undoRecord(E::kOp);
             undo->value = macro->macroOperator;
-            macro->macroOperator = static_cast<int32_t>(e.value);
+            macro->macroOperator = *whole;
             if (e.scale == -1 && !macro->bypass && macro->type == kMacroTypePriorityAdjuster &&
                 macro->adjusterStep.load() >= 0) {
                 if (!macro->adjusterTemporary)
@@ -122,8 +128,9 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
             break;
         }
         case E::kMidi: {
+            if (!whole || !whole2) break;
             const int mode = e.midiControl;
-            const auto word = static_cast<int32_t>(e.value);
+            const int32_t word = *whole;
             bool inRange = true;
             switch (mode) {
                 case 3: inRange = word >= 0 && word <= 127; break;
@@ -152,7 +159,7 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
                 macro->midiControl = mode;
                 macro->midiCC = mode == 5 ? normalisedNoteRange(word) : word;
             }
-            const auto stepWord = static_cast<int32_t>(e.value2);
+            const int32_t stepWord = *whole2;
             const bool controllerMode = macro->midiControl == 3 || macro->midiControl == 4;
             const int upperController = (stepWord >> 24) & 0xFF;
             const bool upperOn = (stepWord & (1 << 23)) == 0;
@@ -183,8 +190,8 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
                 steps = &macro->randomModSteps;
             else if (e.stepModIndex >= 0 && e.stepModIndex < static_cast<int>(macro->stepMods.size()))
                 steps = &macro->stepMods[static_cast<size_t>(e.stepModIndex)].steps;
-            if (!steps) break;
-            toggleStep(*steps, static_cast<int32_t>(e.value));
+            if (!steps || !whole) break;
+            toggleStep(*steps, *whole);
             auto undo = undoRecord(e.action);
             undo->stepModIndex = e.stepModIndex;
             undo->value = e.value;
@@ -194,14 +201,15 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
         }
         case E::kRatioModDiscreteRatioIndex: {
             std::lock_guard<std::mutex> lock(list->mutex);
-            if (e.stepModIndex < 0 || e.stepModIndex >= static_cast<int>(macro->discreteStepMods.size())) break;
+            if (!whole || e.stepModIndex < 0 || e.stepModIndex >= static_cast<int>(macro->discreteStepMods.size()))
+                break;
             // Another destination on that step would be merged with it when read back.
-            if (switchStepTaken(macro->discreteStepMods, static_cast<int32_t>(e.value), e.stepModIndex)) break;
+            if (switchStepTaken(macro->discreteStepMods, *whole, e.stepModIndex)) break;
             DiscreteStepMod& mod = macro->discreteStepMods[static_cast<size_t>(e.stepModIndex)];
             auto undo = undoRecord(e.action);
             undo->stepModIndex = e.stepModIndex;
             undo->value = mod.step;
-            mod.step = static_cast<int32_t>(e.value);
+            mod.step = *whole;
             inverse.push_back(std::move(undo));
             publish = shown;
             break;
@@ -279,7 +287,8 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
             std::lock_guard<std::mutex> lock(list->mutex);
             const bool discrete = e.action == E::kRemoveDiscreteRatioMod;
             const size_t count = discrete ? macro->discreteStepMods.size() : macro->stepMods.size();
-            const auto n = static_cast<size_t>(std::max(0.0, e.value));
+            if (!whole) break;
+            const auto n = static_cast<size_t>(std::max(0, *whole));
             if (e.stepModIndex < 0 || static_cast<size_t>(e.stepModIndex) + n > count) break;
             auto undo = undoRecord(discrete ? E::kInsertDiscreteRatioMod : E::kInsertRatioMod);
             undo->stepModIndex = e.stepModIndex;
@@ -302,15 +311,15 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
         }
         case E::kRandomRegen:
         case E::kResetDriftMidi: {
-            if (e.value < 0 || e.value > 3) break;
+            if (!whole || !whole2 || e.value < 0 || e.value > 3) break;
             const bool regen = e.action == E::kRandomRegen;
             int32_t& trigger = regen ? macro->regenTrigger : macro->resetDriftTrigger;
             int32_t& midi = regen ? macro->regenMidi : macro->resetDriftMidi;
             auto undo = undoRecord(e.action);
             undo->value = trigger;
             undo->value2 = midi;
-            trigger = static_cast<int32_t>(e.value);
-            midi = static_cast<int32_t>(e.value2);
+            trigger = *whole;
+            midi = *whole2;
             inverse.push_back(std::move(undo));
             if (shown) {
                 MacroClasses touched;

@@ -1,6 +1,7 @@
 // Macro-list edits (kind 24), macro settings (kinds 55, 56) and prime tables
 // (kinds 57, 58) on the edit worker.
 #include "master/engine/Plug.h"
+#include "master/engine/RecordNumbers.h"
 #include "master/engine/EditorLink.h"
 #include "master/model/Scale.h"
 
@@ -405,6 +406,10 @@ void Plug::applyPrimeTableParam(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     auto& e = static_cast<PrimeTableParamEDLEntry&>(*entry);
     if (e.paramChanges.empty()) return;
+    // Every cell holds a whole number (an exponent, or 0 / 1 for enabled): a
+    // value that is none changes nothing.
+    for (const PrimeTableChange& change : e.paramChanges)
+        if (!recordInt32(change.value)) return;
     if (e.tableTag == kGUISetupPrimeTable) {
         // Setup cells are not undone; they persist in the preferences, which
         // every resume reads back, so applied changes are saved too.

@@ -291,6 +291,32 @@ void Plug::playKey(const uint8_t* m, int channel, EDLEntryList& inverse)
     }
 }
 
+void Plug::forgetHostKey(int key, int channel)
+{
+    heldMidiKeys.erase(std::remove(heldMidiKeys.begin(), heldMidiKeys.end(),
+                                   std::pair<uint8_t, uint8_t>(static_cast<uint8_t>(key), static_cast<uint8_t>(channel))),
+                       heldMidiKeys.end());
+}
+
+void Plug::releaseAllHeldKeys(EDLEntryList& inverse)
+{
+    // Keys a note filter kept from sounding are in the host's list alone.
+    std::vector<std::pair<uint8_t, uint8_t>> held = heldMidiKeys;
+    for (int key = 0; key < kNumKeys; ++key) {
+        const uint16_t channels = heldKeys[static_cast<size_t>(key)].load();
+        for (int channel = 0; channel < 16; ++channel)
+            if ((channels >> channel & 1u) != 0)
+                held.emplace_back(static_cast<uint8_t>(key), static_cast<uint8_t>(channel));
+    }
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    for (const auto& [key, channel] : held) {
+        forgetHostKey(key, channel);
+        const uint8_t off[3] = {static_cast<uint8_t>(0x80 | channel), key, 0};
+        playKey(off, channel, inverse);
+    }
+}
+
 void Plug::applyControllerPickup(int macro, float value)
 {
     if (macro < 0 || macro >= 2 * kNumMacros) return;
@@ -347,9 +373,7 @@ void Plug::handleMacroMidi(const uint8_t message[3], bool internalSource, EDLEnt
     };
 
     if (host && noteOn) {
-        heldMidiKeys.erase(std::remove(heldMidiKeys.begin(), heldMidiKeys.end(),
-                                       std::pair<uint8_t, uint8_t>(m[1], static_cast<uint8_t>(channel))),
-                           heldMidiKeys.end());
+        forgetHostKey(d1, channel);
         heldMidiKeys.insert(heldMidiKeys.begin(), {m[1], static_cast<uint8_t>(channel)});
         int keyStep = -1;
         {
@@ -372,12 +396,12 @@ void Plug::handleMacroMidi(const uint8_t message[3], bool internalSource, EDLEnt
         selectScaleByNote(d1, channel, controlMatched);
         fireTriggers(d1, channel, 2, controlMatched);
     } else if (host && isNote) {
-        heldMidiKeys.erase(std::remove(heldMidiKeys.begin(), heldMidiKeys.end(),
-                                       std::pair<uint8_t, uint8_t>(m[1], static_cast<uint8_t>(channel))),
-                           heldMidiKeys.end());
+        forgetHostKey(d1, channel);
     }
 
     if (isNote && !(controlMatched && filterControlNotes.load())) playKey(m, channel, inverse);
+    // The preview synth stops its voices on these; the held keys go with them.
+    if (host && status == 0xB0 && (d1 == 120 || d1 == 123) && d2 == 0) releaseAllHeldKeys(inverse);
 
     float controllerValue = 0.0f;
     int fourteenBit = -1;

@@ -44,6 +44,9 @@ void addMacroDisplaySection(COptionMenu& menu, const TableMenuFacts& facts, CCon
 void addSnapAndScaleSections(COptionMenu& menu, const TableMenuFacts& facts, const SnapChoices* snap,
                              CControlListener* listener)
 {
+    // A creator rebuilds its scale's steps: the scale actions would not last,
+    // and its graph's markers are read-only, so there is nothing to snap.
+    if (facts.creator) return;
     if (snap) {
         menu.addEntry("---SNAP---", -1, COptionMenu::kMenuTitle);
         menu.addEntry("Enable snap");
@@ -54,8 +57,6 @@ void addSnapAndScaleSections(COptionMenu& menu, const TableMenuFacts& facts, con
         to->addEntry("Reference Scale");
         to->checkEntry(snap->source, true);
     }
-    // A creator rebuilds its scale's steps: the scale actions would not last.
-    if (facts.creator) return;
     menu.addEntry("---SCALE---", -1, COptionMenu::kMenuTitle);
     addItem(menu, "Rearrange scale in increasing pitch order", facts.outOfOrder);
     addItem(menu, "Delete unmapped steps", facts.someUnmapped);

@@ -46,9 +46,9 @@ struct SnapChoices {
 
 // "Display macro adjustments as" > [591: "Absolute", "Difference"].
 void addMacroDisplaySection(COptionMenu& menu, const TableMenuFacts& facts, CControlListener* listener);
-// With snap (the graph menu): "---SNAP---" and its choices; then, unless a
-// creator makes the scale's steps, "---SCALE---" with the scale actions and
-// "Approximate scale" > [592].
+// Nothing while a creator makes the scale's steps. Otherwise, with snap (the
+// graph menu): "---SNAP---" and its choices; then "---SCALE---" with the
+// scale actions and "Approximate scale" > [592].
 void addSnapAndScaleSections(COptionMenu& menu, const TableMenuFacts& facts, const SnapChoices* snap,
                              CControlListener* listener);
 // Empties menu and fills it; sub-menus are made with listener.

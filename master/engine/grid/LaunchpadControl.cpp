@@ -134,7 +134,12 @@ bool LaunchpadControl::openOutPort(int index, const std::string& name)
     if (opened && index >= 0) {
         initDevice();
         setLayoutOffset(layoutOffset);
-        drawButtons();
+        // The setup page keeps its own lights: its arrows and pads, the
+        // buttons dark as the page left them.
+        if (setupPageShown())
+            drawSetupPage();
+        else
+            drawButtons();
     }
     return opened;
 }

@@ -368,7 +368,7 @@ TEST(ControlBlocks, EachKindHoldsItsControls)
 }
 
 // A block made from the layout for a parameter of three steps: its value
-// field drags continuously (no snap) yet keeps the step count, and a drag
+// field moves by one step of the parameter, with the step count, and a drag
 // up the field passes through every step's text.
 TEST(ControlBlocks, ALayoutBlockOfASteppedTagDragsThroughEveryStep)
 {
@@ -393,7 +393,7 @@ TEST(ControlBlocks, ALayoutBlockOfASteppedTagDragsThroughEveryStep)
     frame.frame->addView(block);
     auto* field = dynamic_cast<CTTText*>(block->getValueControl());
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->getSnapStep(), 0.0f);
+    EXPECT_FLOAT_EQ(field->getSnapStep(), 1.0f / 3);
     EXPECT_EQ(field->getNumSteps(), 3);
 
     editor.field = field;

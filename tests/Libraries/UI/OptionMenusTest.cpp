@@ -283,6 +283,42 @@ TEST_F(PortMenuTest, ARefreshDuringARefreshChangesNothing)
     EXPECT_EQ(checked(menu), (std::vector<int>{2}));
 }
 
+// A rebuilt list ends at the port in use, wherever the ports now put it; with
+// none in use listed, at the port it showed, else at the first entry.
+TEST_F(PortMenuTest, ARefreshEndsAtThePortInUse)
+{
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        Names before;
+        int shown;
+        const char* inUse;
+        Names after;
+        int current;
+        const char* text;
+    } cases[] = {
+        {"another port shown", {"Synth A", "Synth B"}, 2, "Synth B", {"Synth A", "Synth B"}, 3, "SYNTH B"},
+        {"a port before it went", {"Synth A", "Synth B"}, 3, "Synth B", {"Synth B"}, 2, "SYNTH B"},
+        {"a port came before it", {"Synth B"}, 2, "Synth B", {"Synth A", "Synth B"}, 3, "SYNTH B"},
+        {"none in use listed", {"Synth A", "Synth B"}, 3, "Gone", {"Synth B"}, 2, "SYNTH B"},
+        {"shown port gone", {"Synth A"}, 2, "Gone", {"Synth C"}, 0, "NONE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        midi.setPorts(MidiPort::Direction::output, c.before);
+        auto lister = midi.factory()(MidiPort::Direction::output, "test");
+        const std::string inUse = c.inUse;
+        current = [inUse] { return inUse; };
+        MidiPortSelectMenu* menu = makePortMenu(lister.get());
+        menu->setValue(float(c.shown));
+        midi.setPorts(MidiPort::Direction::output, c.after);
+        ASSERT_TRUE(menu->refreshPorts());
+        EXPECT_EQ(menu->getCurrent(), c.current);
+        EXPECT_EQ(*menu->takeShownText(), c.text);
+        frame->removeView(menu);
+    }
+}
+
 TEST_F(PortMenuTest, ShowsTheNameInCapitalsShortenedToTheWidth)
 {
     midi.setPorts(MidiPort::Direction::output, {"Synth A", "A port with a very long name indeed"});

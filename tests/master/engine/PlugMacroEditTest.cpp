@@ -1,6 +1,8 @@
 // Changes of one macro (kind 25) on the worker, with their undo.
 #include "tests/master/engine/PlugTestSupport.h"
 
+#include <cmath>
+
 using namespace rareri;
 
 namespace {
@@ -50,6 +52,45 @@ TEST_F(PlugMacroEdit, TypeOutOfRangeChangesNothing)
     EXPECT_EQ(macro().type, kMacroTypeBend);
     undo();
     EXPECT_EQ(macro().type, kMacroTypeSwitch);
+}
+
+// A value that is no finite number, or no whole number a field can hold,
+// changes nothing and leaves no undo step, whatever the action.
+TEST_F(PlugMacroEdit, ValuesThatAreNoNumberChangeNothing)
+{
+    using E = MacroEDLEntry;
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    struct Case {
+        int32_t action;
+        double value, value2;
+        int midiControl;
+    } cases[] = {
+        {E::kType, nan, 0, 0},           {E::kType, kMacroTypeBend, nan, 0}, {E::kType, kMacroTypeBend, 1e300, 0},
+        {E::kOp, nan, 0, 0},             {E::kMidi, nan, 0, 5},              {E::kMidi, 60, -inf, 3},
+        {E::kRatioModRatioIndex, nan, 0, 0}, {E::kRandomStep, 1e20, 0, 0},   {E::kRandomRegen, nan, 0, 0},
+        {E::kRandomRegen, 2, nan, 0},    {E::kResetDriftMidi, inf, 0, 0},    {E::kParallel, nan, 0, 0},
+        {E::kRatioModAmt, nan, 1, 0},    {E::kRemoveRatioMod, 1e300, 0, 0},
+    };
+    auto insert = std::make_unique<E>(E::kInsertRatioMod, -1, 0);
+    insert->ratioMods.push_back(std::make_unique<StepMod>());
+    post(*plug, std::move(insert));
+    plug->clearHistories();
+    const auto fields = [this] {
+        const Macro& m = macro();
+        return std::vector<double>{double(m.type), double(m.macroOperator), double(m.midiControl), double(m.midiCC),
+                                   double(m.stepCC), double(m.regenTrigger), double(m.regenMidi),
+                                   double(m.resetDriftTrigger), double(m.resetDriftMidi),
+                                   double(m.randomModSteps.size()), double(m.stepMods.size()),
+                                   double(m.stepMods[0].steps.size()), m.stepMods[0].amount.value(),
+                                   double(plug->macros.parallel)};
+    };
+    const std::vector<double> before = fields();
+    for (const Case& c : cases) {
+        edit(c.action, c.value, c.value2, 0, c.midiControl);
+        EXPECT_EQ(fields(), before) << E::actionName(c.action) << " " << c.value << " " << c.value2;
+        EXPECT_TRUE(plug->undoHistory.empty()) << E::actionName(c.action) << " " << c.value << " " << c.value2;
+        plug->clearHistories();
+    }
 }
 
 TEST_F(PlugMacroEdit, StepToggleAndModulationLists)

@@ -252,6 +252,27 @@ TEST_F(PlugMacroMidi, TransposeNoteRangeCountsFromTheOffsetKey)
     EXPECT_NEAR(parameter(kGlobalMacroParamOffset), 65 / 127.0f, 1e-6);
 }
 
+// A host's All Notes Off (123) and All Sound Off (120) let go of every held
+// key, as each key's note-off would: a "lowest held key" Transpose then
+// follows the next key alone.
+TEST_F(PlugMacroMidi, AllNotesOffReleasesTheHeldKeys)
+{
+    for (const uint8_t controller : {123, 120}) {
+        SCOPED_TRACE(int(controller));
+        plug = std::make_unique<Plug>(nullptr);
+        insertMacro(kMacroTypeTranspose);
+        macroEdit(MacroEDLEntry::kMidi, 48 | 72 << 8 | 1 << 23 | 12 << 24, -1, 5);
+        host(0x90, 60, 100);
+        host(0x93, 62, 100);
+        ASSERT_TRUE(plug->isKeyHeld(60));
+        ASSERT_NEAR(parameter(kGlobalMacroParamOffset), 64 / 127.0f, 1e-6);
+        host(0xB5, controller, 0);
+        for (int key = 0; key < kNumKeys; ++key) EXPECT_EQ(plug->heldKeys[static_cast<size_t>(key)].load(), 0) << key;
+        host(0x90, 66, 100);
+        EXPECT_NEAR(parameter(kGlobalMacroParamOffset), 70 / 127.0f, 1e-6);
+    }
+}
+
 TEST_F(PlugMacroMidi, RandomiseTriggerControllerFiresOnlyAt127)
 {
     insertMacro(kMacroTypeRandomise);

@@ -406,6 +406,27 @@ TEST_F(PlugMacroTables, ARatioSettingOfAnUnknownTagIsIgnored)
     EXPECT_EQ(plug->undoHistory.size(), steps);
 }
 
+// An exponent that is no whole number (NaN, infinite, beyond int32) changes
+// no cell of either table and leaves no undo step.
+TEST_F(PlugMacroTables, PrimeCellsThatAreNoNumberChangeNothing)
+{
+    insertGlobal(0, kMacroTypeSnapToRatio);
+    plug->clearHistories();
+    const PrimeSettings macroBefore = *plug->primeTable(kGUIMacroPrimeTable, 0);
+    const PrimeSettings setupBefore = plug->primeSettings;
+    for (const double bad : {std::nan(""), HUGE_VAL, -1e300}) {
+        auto macroCells = std::make_unique<PrimeTableParamEDLEntry>(kGUIMacroPrimeTable, 706, -1, 0);
+        macroCells->paramChanges = {{1, bad}};
+        post(*plug, std::move(macroCells));
+        auto setupCells = std::make_unique<PrimeTableParamEDLEntry>(kGUISetupPrimeTable, 714, -1, -1);
+        setupCells->paramChanges = {{1, bad}};
+        post(*plug, std::move(setupCells));
+        EXPECT_EQ((*plug->primeTable(kGUIMacroPrimeTable, 0))[1].minExponent, macroBefore[1].minExponent) << bad;
+        EXPECT_EQ(plug->primeSettings[1].maxExponent, setupBefore[1].maxExponent) << bad;
+        EXPECT_TRUE(plug->undoHistory.empty()) << bad;
+    }
+}
+
 TEST_F(PlugMacroTables, ANegativeCellIndexEndsTheWalkInBothTables)
 {
     insertGlobal(0, kMacroTypeSnapToRatio);

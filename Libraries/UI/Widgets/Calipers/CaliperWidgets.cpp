@@ -20,10 +20,10 @@ void registerCaliperWidgets(WidgetRegistry& registry)
 {
     registry.add("ControlBlock",
                  [](const LayoutElement& e) -> CView* {
-                     // The value field drags continuously; the tag's step count
-                     // stays with it for the steps its text and engine read.
+                     // A stepped parameter's value field moves by one step of it.
                      const int steps = e.editor.stepsOfTag(e.tag);
-                     auto* block = new ControlBlock(e.rect, e.listener, e.tag, e.frame, &e.editor, 3, 0.0f,
+                     const float stepSize = steps ? 1.0f / float(steps) : 0.0f;
+                     auto* block = new ControlBlock(e.rect, e.listener, e.tag, e.frame, &e.editor, 3, stepSize,
                                                     blockFont(), e.text("label"), 4 * e.integer("setup"),
                                                     e.text("text"), false, largeFontSize, steps);
                      block->addMarkers(e.text("markers"));

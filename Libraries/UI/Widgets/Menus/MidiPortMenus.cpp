@@ -10,6 +10,8 @@
 #include "Platform/kit/CControlListener.h"
 #include "Platform/midiport/MidiPort.h"
 
+#include <algorithm>
+
 namespace {
 constexpr uint32_t kPortDisabledColour = 0xff481313;
 constexpr uint32_t kLabelColour = 0xff808080;
@@ -30,15 +32,15 @@ MidiPortSelectMenu::MidiPortSelectMenu(const CRect& rect, CControlListener* list
 bool MidiPortSelectMenu::refreshPorts()
 {
     if (refreshing.exchange(true)) return false;
-    const int32_t current = getCurrent();
+    const std::string shownBefore = getCurrentText();
     dismiss();
     removeAllEntry();
     addEntry(firstEntryText.c_str());
     const std::string inUse = currentPortName ? currentPortName() : std::string();
-    bool searching = true;
+    int32_t ticked = -1;
     if (inUse == firstEntryText) {
         checkEntry(0, true);
-        searching = false;
+        ticked = 0;
     }
     const int count = portLister ? portLister->portCount() : 0;
     if (count > 0 || !noPortsText.empty()) addSeparator();
@@ -48,13 +50,18 @@ bool MidiPortSelectMenu::refreshPorts()
         std::string name = portLister->portName(i);
         if (portLister->lastOperationFailed()) name = kUnknownPortName;
         const int32_t index = addEntry(name.c_str());
-        if (searching && name == inUse) {
+        if (ticked < 0 && name == inUse) {
             checkEntry(index, true);
-            searching = false;
+            ticked = index;
         }
     }
-    // The rebuilt list keeps the current index where it still exists.
-    COptionMenu::setValue(float(current));
+    // The list ends at the port in use; without one listed, at the entry it
+    // showed before (the first entry when that is gone): never at another
+    // port that took the old place.
+    int32_t shown = ticked;
+    for (int32_t i = 0; shown < 0 && i < getNbEntries(); ++i)
+        if (isChoosable(*getEntry(i)) && getEntry(i)->title == shownBefore) shown = i;
+    setValue(float(std::max(shown, 0)));
     refreshing.store(false);
     return true;
 }

@@ -650,7 +650,8 @@ TEST_F(GraphEditorFixture, TheGraphMenusSectionsFollowTheKindOfScale)
     EXPECT_EQ(entries(), plain);
 
     // A creator's scale: its steps are the creator's, so no scale or macro
-    // items (a rebuild would undo them); snapping stays.
+    // items (a rebuild would undo them), and no snap items (its markers are
+    // read-only).
     plug->postEntry(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, 0, -1));
     settle();
     {
@@ -658,9 +659,7 @@ TEST_F(GraphEditorFixture, TheGraphMenusSectionsFollowTheKindOfScale)
         std::lock_guard<Scale> lock(*scale);
         ASSERT_TRUE(scale->scaleCache);
     }
-    Entries creator = display;
-    creator.insert(creator.end(), {{"---SNAP---", true}, {"Enable snap", true}, {"Snap to", true}});
-    EXPECT_EQ(entries(), creator);
+    EXPECT_EQ(entries(), display);
 }
 
 // While a step is dragged the graph carries the step's RATIO tag; the help

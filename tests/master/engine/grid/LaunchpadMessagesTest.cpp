@@ -149,4 +149,31 @@ TEST(LaunchpadMessages, SetupPageMarksThePadOfTheCurrentSteps)
     for (size_t i = 5; i < leds.size(); ++i) EXPECT_EQ(leds[i][2], leds[i][1] == 81 ? 0x05 : 0x02) << int(leds[i][1]);
 }
 
+// The setup page opened while only the grid's input port is open: when its
+// LED port opens, the device is set up and shows the setup page (arrows and
+// pads), not the play layout's side buttons.
+TEST(LaunchpadMessages, TheSetupPageIsDrawnWhenTheLedPortOpens)
+{
+    GridDevice grid(kLaunchpadProName);
+    LaunchpadControl& device = *grid.device;
+    ASSERT_TRUE(device.openInPort(0, "Pad In"));
+    device.handleInput({0xB0, 0x5D, 0x7F});  // left held, then right
+    device.handleInput({0xB0, 0x5E, 0x7F});
+    const auto posted = grid.host.takePosted();
+    ASSERT_EQ(posted.size(), 1u);
+    ASSERT_EQ(posted[0].code, kGridSetupPageOpen);
+    device.applyCode(posted[0].code, posted[0].message);
+    ASSERT_TRUE(device.setupPageShown());
+
+    ASSERT_TRUE(grid.openLeds());
+    const std::vector<Bytes> opened = grid.takeLeds();
+    device.drawSetupPage();
+    const std::vector<Bytes> page = grid.takeLeds();
+    ASSERT_EQ(page.size(), 4u + 64u);
+    ASSERT_GE(opened.size(), page.size());
+    EXPECT_EQ(std::vector<Bytes>(opened.end() - static_cast<std::ptrdiff_t>(page.size()), opened.end()), page);
+    for (const Bytes& message : opened)
+        if (message.size() == 3 && message[0] == 0x90) EXPECT_NE(message[1] % 10, 9) << "side button " << int(message[1]);
+}
+
 }  // namespace
