@@ -780,7 +780,9 @@ TEST_F(GraphEditorFixture, EveryBoxRestsInADarkFrame)
         return std::pair{context.ofKind(CRecordingContext::kLine).size(), colours};
     };
     settle();  // the first idle step lays the boxes out
-    const std::pair<size_t, std::set<uint32_t>> resting{4, {0xff402e16}}, lit{4, {0xffc6af8b}};
+    // The rounded frames' kit words 0xff402e16 and 0xffc6af8b: red 22, green
+    // 46, blue 64 at rest; red 139, green 175, blue 198 lit.
+    const std::pair<size_t, std::set<uint32_t>> resting{4, {0xff162e40}}, lit{4, {0xff8bafc6}};
     for (int highlight : {748, 749, 750, 751, 752, 811}) {
         BoxHighlight* frame = frameOf(boxOfHighlightTag(highlight));
         ASSERT_TRUE(frame) << highlight;
