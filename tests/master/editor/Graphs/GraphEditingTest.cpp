@@ -177,6 +177,21 @@ TEST_F(GraphEditorFixture, TheReadOutsLabelsEndInTwoSpacesAndAColon)
         EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << label;
 }
 
+// The read-out's value cells take the tuning table's text colours: values
+// red 139, green 175, blue 198, units red 76, green 160, blue 223 (never the
+// words with red and blue exchanged).
+TEST_F(GraphEditorFixture, TheReadOutsValuesShowInTheValueColours)
+{
+    clickStep(3);
+    settle();
+    for (size_t field : {1, 2, 3}) {
+        CTuningTTText* cell = tooltip->valueCell(field);
+        ASSERT_TRUE(cell) << field;
+        EXPECT_EQ(cell->getValueColour(), textColour(139, 175, 198)) << field;
+        EXPECT_EQ(cell->getUnitColour(), textColour(76, 160, 223)) << field;
+    }
+}
+
 // The circle graph's read-out, narrower than the line graph's, shows each
 // value whole beside its label: with MACRO ADJ showing a bent step and a
 // long ratio, its fields take the room their texts need instead of equal
