@@ -77,17 +77,19 @@ double parseNumber(const char* text)
     return number.found && !number.outOfRange ? number.value : 0;
 }
 
-std::optional<double> parseTypedNumber(const char* text)
+std::optional<double> parseLeadingTypedNumber(const char* text)
 {
     const LeadingNumber number = leadingNumber(text);
     if (!number.found || number.word) return std::nullopt;
     return number.value;
 }
 
-std::optional<double> parseTypedNumberAlone(const char* text)
+std::optional<double> parseTypedNumber(const char* text)
 {
     const LeadingNumber number = leadingNumber(text);
     if (!number.found || number.word) return std::nullopt;
+    // The number is read from at most the first 31 characters; what lies
+    // beyond it is text left over, as any other.
     const char* rest = text + number.length;
     while (*rest == ' ' || (*rest >= '\t' && *rest <= '\r')) ++rest;
     if (*rest != '\0') return std::nullopt;

@@ -18,14 +18,15 @@ double parseNumber(const char* text);
 // minus sign.
 std::string fixedText(double value, int decimals);
 // The number a user typed, read as parseNumber reads it, for fields that
-// refuse what is no number: nothing when the text starts with none, or with
-// the words "nan" or "inf". A number beyond a double's range ("1e400") is
+// refuse what is not one number: nothing when the text is no number, is the
+// word "nan" or "inf", or holds anything but blanks after its number
+// ("12/2", "3abc", "1.5.5"). A number beyond a double's range ("1e400") is
 // infinite with its sign (too large, for the field to clamp or refuse);
 // "1e-400" is 0.
 std::optional<double> parseTypedNumber(const char* text);
-// parseTypedNumber for fields that take one number and nothing else: also
-// nothing when anything but blanks follows the number ("12/2", "3abc").
-std::optional<double> parseTypedNumberAlone(const char* text);
+// parseTypedNumber of the number that starts the text, whatever follows it
+// ("440 Hz" is 440), for texts a host hands over with their units.
+std::optional<double> parseLeadingTypedNumber(const char* text);
 // What an editor tells the user when a typed text is no value of the field:
 // "\"x\" is not a value this field takes. Nothing was changed."
 std::string notAValueText(const std::string& text);

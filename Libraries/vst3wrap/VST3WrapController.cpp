@@ -194,10 +194,10 @@ tresult VST3Wrap::getParamValueByString(ParamID id, TChar* string, ParamValue& v
     toUtf8(string, text, sizeof text);
     // Whatever the host's locale: "1.5" and "1,5" read as 1.5, "2k" as 2000
     // and "1k5" as 1500; a text without a number as 0. The words "inf" and
-    // "nan" are refused: of the texts parseTypedNumber refuses, only they
-    // read as a number. A number beyond a double's range ("1e400") is
+    // "nan" are refused: of the texts parseLeadingTypedNumber refuses, only
+    // they read as a number. A number beyond a double's range ("1e400") is
     // infinite with its sign and so goes to that end of the range.
-    const std::optional<double> typed = parseTypedNumber(text);
+    const std::optional<double> typed = parseLeadingTypedNumber(text);
     if (!typed && parseNumber(text) != 0) return kResultFalse;
     v = plainParamToNormalized(id, typed.value_or(0));
     return kResultOk;

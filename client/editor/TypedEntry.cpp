@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace midiclient {
@@ -25,8 +26,13 @@ RatioEntry readRatioEntry(const char* text)
     const char* slash = text ? std::strchr(text, '/') : nullptr;
     if (!slash) return entry;
     entry.isRatio = true;
-    const double a = parseNumber(text);
-    double b = parseNumber(slash + 1);
+    // Each term is one number whole: "3/2x" and "3/2/2" are refused, not
+    // read as 3/2.
+    const std::optional<double> first = parseTypedNumber(std::string(text, slash).c_str());
+    const std::optional<double> second = parseTypedNumber(slash + 1);
+    if (!first || !second) return entry;
+    const double a = *first;
+    double b = *second;
     if (b == 0.0) b = 1.0;
     const double ratio = a / b;
     // A ratio of 0 or below (or not a number) has no logarithm: such an

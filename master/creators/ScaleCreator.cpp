@@ -266,7 +266,7 @@ void ScaleCreator::setParameterGroupRow(int index, int row)
 
 double ScaleCreator::valueFromText(int, const char* text)
 {
-    return parseTypedNumberAlone(text).value_or(std::numeric_limits<double>::quiet_NaN());
+    return parseTypedNumber(text).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
 void ScaleCreator::fillParameterMenu(int, ParameterMenu*) {}

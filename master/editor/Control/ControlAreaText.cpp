@@ -262,7 +262,7 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
     // A count or a frequency without a number, or a frequency without a
     // pitch ("0", "-440"), is refused, not read as 0; one too large is held
     // at the largest.
-    const std::optional<double> number = parseTypedNumber(text);
+    const std::optional<double> number = tag == kRefFreq ? typedFrequency(text) : parseTypedNumber(text);
     if ((tag == kSteps || tag == kMapSize || tag == kRefFreq) && (!number || (tag == kRefFreq && !(*number > 0.0))))
         return refuseTypedText(tag, text);
     switch (tag) {
@@ -416,7 +416,9 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
         }
         case kSynthVolumeTag: {
             // Text that is no number ("nan" among it) counts as 0 dB; a
-            // level below a double's range ("-1e400") is silence.
+            // level below a double's range ("-1e400") is silence. A number
+            // with text left over ("-6x") is refused, not read in part.
+            if (!number && parseLeadingTypedNumber(text)) return refuseTypedText(tag, text);
             const double typed = number ? *number : parseNumber(text);
             const double db = std::isnan(typed) ? 0.0 : std::min(typed, 0.0);
             const float gain = db >= -200.0 ? std::pow(10.0f, static_cast<float>(db) / 20.0f) : 0.0f;
@@ -514,7 +516,7 @@ bool ControlArea::enterMacroSetting(int tag, const char* text)
         ScaleHandle& scale = plug.activeScale();
         std::lock_guard<Scale> lock(*scale);
         const double f = scale->definition.reffreq;
-        const std::optional<double> hertz = parseTypedNumber(text);
+        const std::optional<double> hertz = typedFrequency(text);
         if (!hertz) return refuseTypedText(tag, text);
         const double q = (*hertz + f) / f;
         typed = {tag == kRangeHzUpTag ? q : 1.0 / q, 1.0};

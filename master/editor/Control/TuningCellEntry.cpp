@@ -136,16 +136,15 @@ bool setLogCell(CellEntryContext& c, int k, const char* text)
 bool setFrequencyCell(CellEntryContext& c, int k, const char* text)
 {
     const int count = stepCount(c.scale);
-    // An interval is no frequency.
-    if (typedUnit(text) == TypedUnit::cents) return false;
+    // An interval ("50c") is no frequency.
     double f = 0.0;
     if (auto prefix = findStepPrefix(text, false, 0)) {
         // "p" names the tonic here, which is no step: refused.
         if (prefix->step < 1 || prefix->step > count) return false;
-        const std::optional<double> offset = parseTypedNumber(prefix->rest);
+        const std::optional<double> offset = typedFrequency(prefix->rest);
         if (!offset) return false;
         f = c.scale.stepFrequency(prefix->step) + (prefix->sign == '-' ? -*offset : *offset);
-    } else if (const std::optional<double> typed = parseTypedNumber(text)) {
+    } else if (const std::optional<double> typed = typedFrequency(text)) {
         f = *typed;
     } else {
         return false;
@@ -169,8 +168,8 @@ bool setTonicFrequency(CellEntryContext& c, const char* text)
     // An interval is no frequency, and a text without a number ("nan") or
     // without a pitch ("0", "-440") is none either; one too high is held at
     // the highest reference frequency.
-    const std::optional<double> f = parseTypedNumber(text);
-    if (typedUnit(text) == TypedUnit::cents || !f || !(*f > 0.0)) return false;
+    const std::optional<double> f = typedFrequency(text);
+    if (!f || !(*f > 0.0)) return false;
     const auto& d = c.scale.definition;
     const double factor = d.tonicFreq > 0.0 ? d.reffreq / d.tonicFreq : 1.0;
     double reference = *f * factor;

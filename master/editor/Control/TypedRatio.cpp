@@ -22,30 +22,52 @@ constexpr int kMaxHarmonic = 1048576;  // 2^20
 
 bool inRatioRange(double v) { return v >= kMinRatio && v <= kMaxRatio; }
 
-// parseTypedNumber of at most the first 31 characters of [first, last).
+// The typed number that is the whole of [first, last).
 std::optional<double> numberOf(const char* first, const char* last)
 {
-    const std::string part(first, static_cast<size_t>(std::min<std::ptrdiff_t>(last - first, 31)));
-    return parseTypedNumber(part.c_str());
+    return parseTypedNumber(std::string(first, last).c_str());
 }
 
-// A whole number written at text ("-3", "4294967297"); nothing when none
-// starts there or it lies beyond +-2^20 (it would wrap in an int).
+// A whole number that is the whole of the text ("-3", " 4 "); nothing when
+// anything else is there or it lies beyond +-2^20 (it would wrap in an int).
 std::optional<int> boundedWholeNumber(const char* text)
 {
     char* end = nullptr;
     const long n = std::strtol(text, &end, 10);
     if (end == text || n < -kMaxHarmonic || n > kMaxHarmonic) return std::nullopt;
+    while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+    if (*end != '\0') return std::nullopt;
     return static_cast<int>(n);
 }
 
-// The exponent after a '^': 0 without a caret, nothing when no whole number
-// within +-2^20 follows it.
-std::optional<int> powerOf(const char* text)
+// The exponent after a '^': 0 without a caret, nothing unless a whole number
+// within +-2^20 and nothing else follows it ("3/2^0.5", "3/2^" are refused).
+std::optional<int> powerOf(const char* caret)
 {
-    const char* caret = std::strchr(text, '^');
     if (!caret) return 0;
     return boundedWholeNumber(caret + 1);
+}
+
+// Where a unit word ends the text (trailing blanks aside), or npos.
+size_t unitStart(const std::string& text)
+{
+    std::string t(text);
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.pop_back();
+    static const std::string cent = "\xc2\xa2";
+    size_t start = t.size();
+    if (t.size() >= cent.size() && t.compare(t.size() - cent.size(), cent.size(), cent) == 0)
+        start = t.size() - cent.size();
+    else
+        while (start > 0 && std::isalpha(static_cast<unsigned char>(t[start - 1]))) --start;
+    if (start == 0 || start == t.size()) return std::string::npos;
+    // The unit follows a number: "3c", "3 c", "1.5 cents".
+    const char before = t[start - 1];
+    if (!std::isdigit(static_cast<unsigned char>(before)) && before != '.' && before != ',' && before != ' ')
+        return std::string::npos;
+    std::string word = t.substr(start);
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (word == "c" || word == "cent" || word == "cents" || word == cent || word == "hz") return start;
+    return std::string::npos;
 }
 
 Ratio clampToRange(double v) { return makeClampedRatio(std::clamp(v, kMinRatio, kMaxRatio), 1.0); }
@@ -81,34 +103,43 @@ std::optional<TypedRatio> harmonicForm(const char* text, const Scale& scale, int
 TypedUnit typedUnit(const char* text)
 {
     if (!text) return TypedUnit::none;
-    std::string t(text);
-    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.pop_back();
-    static const std::string cent = "\xc2\xa2";
-    size_t start = t.size();
-    if (t.size() >= cent.size() && t.compare(t.size() - cent.size(), cent.size(), cent) == 0)
-        start = t.size() - cent.size();
-    else
-        while (start > 0 && std::isalpha(static_cast<unsigned char>(t[start - 1]))) --start;
-    if (start == 0 || start == t.size()) return TypedUnit::none;
-    // The unit follows a number: "3c", "3 c", "1.5 cents".
-    const char before = t[start - 1];
-    if (!std::isdigit(static_cast<unsigned char>(before)) && before != '.' && before != ',' && before != ' ')
-        return TypedUnit::none;
-    std::string word = t.substr(start);
-    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (word == "c" || word == "cent" || word == "cents" || word == cent) return TypedUnit::cents;
-    if (word == "hz") return TypedUnit::hertz;
-    return TypedUnit::none;
+    const std::string t(text);
+    const size_t start = unitStart(t);
+    if (start == std::string::npos) return TypedUnit::none;
+    const char first = static_cast<char>(std::tolower(static_cast<unsigned char>(t[start])));
+    return first == 'h' ? TypedUnit::hertz : TypedUnit::cents;
+}
+
+std::optional<TypedQuantity> typedQuantity(const char* text)
+{
+    if (!text) return std::nullopt;
+    const std::string t(text);
+    const size_t start = unitStart(t);
+    if (start == std::string::npos) {
+        const std::optional<double> number = parseTypedNumber(text);
+        if (!number) return std::nullopt;
+        return TypedQuantity{*number, TypedUnit::none};
+    }
+    const std::optional<double> number = parseTypedNumber(t.substr(0, start).c_str());
+    if (!number) return std::nullopt;
+    return TypedQuantity{*number, typedUnit(text)};
+}
+
+std::optional<double> typedFrequency(const char* text)
+{
+    const std::optional<TypedQuantity> q = typedQuantity(text);
+    if (!q || q->unit == TypedUnit::cents) return std::nullopt;
+    return q->value;
 }
 
 std::optional<double> typedUnits(const char* text, const LIMConvert& measure)
 {
-    const std::optional<double> number = parseTypedNumber(text);
-    if (!number) return std::nullopt;
-    switch (typedUnit(text)) {
+    const std::optional<TypedQuantity> q = typedQuantity(text);
+    if (!q) return std::nullopt;
+    switch (q->unit) {
         case TypedUnit::hertz: return std::nullopt;
-        case TypedUnit::cents: return measure.ratioToUnits(centsRatio(*number).value());
-        default: return number;
+        case TypedUnit::cents: return measure.ratioToUnits(centsRatio(q->value).value());
+        default: return q->value;
     }
 }
 
@@ -118,22 +149,29 @@ std::optional<TypedRatio> parseTypedRatio(const char* text, const Scale& scale, 
     if (!text) return std::nullopt;
     if (text[0] != '\0' && std::strchr("HhSs", text[0])) return harmonicForm(text, scale, base);
 
-    const char* separator = std::strchr(text, '/');
-    if (!separator) separator = std::strchr(text, ':');
-    const TypedUnit unit = typedUnit(text);
+    // The text is one form whole, or nothing: a fraction or a decimal, then
+    // at most a power; nothing may be left over ("3/2x", "3/2/2", "1.5.5").
+    const char* caret = std::strchr(text, '^');
+    const std::optional<int> power = powerOf(caret);
+    if (!power) return std::nullopt;
+    const int p = *power;
+    const std::string body(text, caret ? caret : text + std::strlen(text));
+    size_t at = body.find('/');
+    if (at == std::string::npos) at = body.find(':');
+    const bool fraction = at != std::string::npos;
+    const TypedUnit unit = typedUnit(body.c_str());
     if (unit == TypedUnit::hertz) return std::nullopt;
-    if (unit == TypedUnit::cents && !separator) {
-        const std::optional<double> cents = parseTypedNumber(text);
-        if (!cents) return std::nullopt;
-        const Ratio r = centsRatio(*cents);
+    if (unit == TypedUnit::cents && !fraction) {
+        // Cents take no power.
+        const std::optional<TypedQuantity> cents = typedQuantity(body.c_str());
+        if (!cents || p != 0) return std::nullopt;
+        const Ratio r = centsRatio(cents->value);
         if (rule == DecimalRule::refuse && !inRatioRange(r.value())) return std::nullopt;
         return TypedRatio{clampToRange(r.value()), false};
     }
-    const std::optional<int> power = powerOf(text);
-    if (!power) return std::nullopt;
-    const int p = *power;
-    if (separator) {
-        std::optional<double> first = numberOf(text, separator), second = parseTypedNumber(separator + 1);
+    if (fraction) {
+        const char* separator = body.c_str() + at;
+        std::optional<double> first = numberOf(body.c_str(), separator), second = parseTypedNumber(separator + 1);
         if (!first || !second) return std::nullopt;
         double a = *first, b = *second;
         if (*separator == ':') std::swap(a, b);
@@ -154,10 +192,12 @@ std::optional<TypedRatio> parseTypedRatio(const char* text, const Scale& scale, 
         return TypedRatio{r, false};
     }
 
-    const std::optional<double> number = parseTypedNumber(text);
+    const std::optional<double> number = parseTypedNumber(body.c_str());
     if (!number) return std::nullopt;
     const double v = *number;
     if (units) {
+        // A size takes no power.
+        if (p != 0) return std::nullopt;
         // A size too large for a double is beyond every ratio's range.
         if (!std::isfinite(v)) {
             if (rule == DecimalRule::refuse) return std::nullopt;
@@ -167,7 +207,11 @@ std::optional<TypedRatio> parseTypedRatio(const char* text, const Scale& scale, 
         const Ratio r = ratioPower(*units, v);
         return TypedRatio{makeClampedRatio(r.num, r.den), false};
     }
-    if (rule == DecimalRule::clamp) return TypedRatio{clampToRange(v), false};
+    if (rule == DecimalRule::clamp) {
+        // A decimal of a macro's value takes no power.
+        if (p != 0) return std::nullopt;
+        return TypedRatio{clampToRange(v), false};
+    }
     if (!inRatioRange(v)) return std::nullopt;
     Ratio r{v, 1.0};
     reduceRatio(r.num, r.den);
@@ -253,12 +297,25 @@ std::optional<StepPrefix> findStepPrefix(const char* text, bool multiplicative, 
     return StepPrefix{static_cast<int>(std::clamp(named, -1L, long(std::numeric_limits<int>::max()))), *at, at + 1};
 }
 
+namespace {
+
+// Only blanks from end on: a note has no text left over ("C3x", "60 foo").
+bool onlyBlanks(const char* end)
+{
+    while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+    return *end == '\0';
+}
+
+}  // namespace
+
 int parseNoteText(const char* text, int octaveStart, bool hexNumbers)
 {
     if (!text || !text[0]) return -1;
     const unsigned char first = static_cast<unsigned char>(text[0]);
+    char* end = nullptr;
     if (std::isdigit(first)) {
-        const long number = std::strtol(text, nullptr, hexNumbers ? 16 : 10);
+        const long number = std::strtol(text, &end, hexNumbers ? 16 : 10);
+        if (!onlyBlanks(end)) return -1;
         return static_cast<int>(std::clamp(number, 0L, 127L));
     }
     if (!std::isalpha(first)) return -1;
@@ -272,8 +329,9 @@ int parseNoteText(const char* text, int octaveStart, bool hexNumbers)
         ++digits;
     }
     if (!std::isdigit(static_cast<unsigned char>(*digits))) return -1;
-    const long octave = std::clamp(std::strtol(digits, nullptr, 10), static_cast<long>(octaveStart),
+    const long octave = std::clamp(std::strtol(digits, &end, 10), static_cast<long>(octaveStart),
                                    static_cast<long>(octaveStart) + 10);
+    if (!onlyBlanks(end)) return -1;
     const long key = kSemitones[letter - 'A'] + accidental + 12 * (octave - octaveStart);
     return key >= 0 && key <= 127 ? static_cast<int>(key) : -1;
 }

@@ -30,18 +30,33 @@ struct TypedRatio {
 enum class TypedUnit { none, cents, hertz };
 TypedUnit typedUnit(const char* text);
 
+// A number alone, or a number and its unit ("440 Hz", "50c"); nothing when
+// anything else is left over ("440 Hz x", "3/2").
+struct TypedQuantity {
+    double value = 0.0;
+    TypedUnit unit = TypedUnit::none;
+};
+std::optional<TypedQuantity> typedQuantity(const char* text);
+
+// A typed frequency: a number alone or in Hz; nothing for cents or any text
+// left over ("3/2" is no frequency of 3 Hz).
+std::optional<double> typedFrequency(const char* text);
+
 // Ratio text with base step number base (0 the tonic, the step count the
-// period). Nothing when the text yields no ratio: a harmonic number of 0 or
-// beyond 2^20, a zero denominator ("3/0", "0:3"), or (DecimalRule::refuse) a
-// decimal or a fraction outside [2^-20, 2^20], or a frequency ("440 Hz":
-// ratios are no frequencies).
+// period). Nothing when the text is not wholly one form (text left over:
+// "3/2x", "3/2/2", "1.5.5"; a power that is no whole number: "2^0.5"), or
+// yields no ratio: a harmonic number of 0 or beyond 2^20, a zero
+// denominator ("3/0", "0:3"), or (DecimalRule::refuse) a decimal or a
+// fraction outside [2^-20, 2^20], or a frequency ("440 Hz": ratios are no
+// frequencies). A power of 0 leaves the ratio before it as it is; a power
+// raises fractions everywhere and decimals only under DecimalRule::refuse.
 // A decimal in cents ("50c", "50 cents") is that interval; units, when
 // given, reads any other plain decimal as a value in that interval measure.
 std::optional<TypedRatio> parseTypedRatio(const char* text, const Scale& scale, int base, DecimalRule rule,
                                           const LIMConvert* units = nullptr);
 
 // A typed size in the measure's units: a plain number, or cents ("50c")
-// converted to the measure; nothing for a frequency.
+// converted to the measure; nothing for a frequency or text left over.
 std::optional<double> typedUnits(const char* text, const LIMConvert& measure);
 
 // What the editor tells the musician when a typed text was refused (and

@@ -16,11 +16,10 @@ namespace {
 constexpr double kSmallestComma = 1.000001;
 constexpr double kLargestComma = 1048576.0;  // 2^20
 
-// parseTypedNumber of at most the first 31 characters of [first, last).
+// The typed number that is the whole of [first, last).
 std::optional<double> numberOf(const char* first, const char* last)
 {
-    const std::string part(first, size_t(std::min<std::ptrdiff_t>(last - first, 31)));
-    return parseTypedNumber(part.c_str());
+    return parseTypedNumber(std::string(first, last).c_str());
 }
 
 bool whole(double v) { return std::isfinite(v) && v == std::floor(v); }
@@ -63,7 +62,7 @@ std::optional<Ratio> typedCommaRatio(const char* text)
         return Ratio{std::clamp(*v, kSmallestComma, kLargestComma), 1.0};
     }
     const std::optional<double> first = numberOf(text, separator);
-    const std::optional<double> second = numberOf(separator + 1, separator + 1 + std::strlen(separator + 1));
+    const std::optional<double> second = parseTypedNumber(separator + 1);
     if (!first || !second) return std::nullopt;
     double a = *first, b = *second;
     if (b == 0.0) b = 1.0;

@@ -66,7 +66,8 @@ void BoxHighlight::draw(CDrawContext* context)
 {
     setDirty(false);
     if (!(lit || resting) || !context) return;
-    const uint32_t colour = lit ? kLitColour : kRestingColour;
+    // The lines are drawn in 0xAARRGGBB.
+    const uint32_t colour = argbOfKitWord(lit ? kLitColour : kRestingColour);
     const float w = float(getWidth()), h = float(getHeight());
     const float in = 1;  // two points wide, inside the box
     paintLine(context, in, in, w - in, in, colour, 2);

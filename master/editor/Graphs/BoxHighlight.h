@@ -15,6 +15,8 @@ int boxOfHighlightTag(int tag);
 
 class BoxHighlight : public CView {
 public:
+    // A rounded frame's colours, kit words (red in the low byte): red 139,
+    // green 175, blue 198 lit; red 22, green 46, blue 64 at rest.
     static constexpr uint32_t kLitColour = 0xffc6af8b;
     static constexpr uint32_t kRestingColour = 0xff402e16;
 

@@ -15,8 +15,10 @@ namespace rareri {
 
 namespace {
 
-constexpr uint32_t kValueColour = 0xffc6af8b;
-constexpr uint32_t kUnitColour = 0xffdfa04c;
+// Text colours (0xAARRGGBB), as the tuning table's value cells: values red
+// 139, green 175, blue 198; units red 76, green 160, blue 223.
+constexpr uint32_t kValueColour = 0xff8bafc6;
+constexpr uint32_t kUnitColour = 0xff4ca0df;
 constexpr float kStepColumn = 100;
 // Between a value and the next field.
 constexpr float kValueEndGap = 4;

@@ -14,6 +14,13 @@ class CDrawContext;
 
 namespace rareri {
 
+// A kit colour word (red in the low byte, as the rounded frames, the
+// rectangle drawer and the draw context take colours) as 0xAARRGGBB.
+constexpr uint32_t argbOfKitWord(uint32_t word)
+{
+    return (word & 0xff00ff00u) | (word & 0xffu) << 16 | (word >> 16 & 0xffu);
+}
+
 void paintRect(CDrawContext* context, const CRect& rect, uint32_t argb);
 // A line width points wide; opacity 0..1 multiplies the colour's alpha.
 void paintLine(CDrawContext* context, float x1, float y1, float x2, float y2, uint32_t argb, float width = 1.0f,

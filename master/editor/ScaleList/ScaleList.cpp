@@ -28,7 +28,7 @@ constexpr int kTypeColumn = 1;
 constexpr int kNameColumn = 2;
 constexpr int kStepsColumn = 3;
 constexpr int kMorphColumn = 4;
-constexpr uint32_t kMorphMarkerColour = 0xff8bafc6;  // kit word: red 198, green 175, blue 139
+constexpr uint32_t kMorphMarkerColour = 0xffc6af8b;  // kit word: red 139, green 175, blue 198
 constexpr uint32_t kActiveRowText = textColour(204, 204, 204);
 // Text colour (0xAARRGGBB) of the table's drop indicator: red 139, green 175, blue 198.
 constexpr uint32_t kDropIndicatorColour = 0xff8bafc6;

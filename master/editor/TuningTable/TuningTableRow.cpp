@@ -26,7 +26,7 @@ constexpr uint32_t kDisplayOnlyColour = 0xff808080;
 constexpr double kFrequencyRange = 21999.999, kLowestFrequency = 0.001;
 constexpr CCoord kDragDistance = 3;
 constexpr uint32_t kDragTextColour = 0x8bafc6;
-constexpr uint32_t kSoundingDotColour = 0xff8bafc6;  // kit word: red 198, green 175, blue 139
+constexpr uint32_t kSoundingDotColour = 0xffc6af8b;  // kit word: red 139, green 175, blue 198
 constexpr CCoord kSoundingDotRadius = 3;
 
 enum Column : size_t { kLabel, kKey, kRatio, kMeasure, kFreq, kInterval, kMacroAdjustment, kColumnCount };

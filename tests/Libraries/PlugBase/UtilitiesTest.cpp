@@ -87,16 +87,20 @@ TEST(ParseNumber, TypedNumbersTellNoNumberAndTooLarge)
     }
 }
 
-// A field that takes one number alone refuses what follows the number,
-// blanks aside; the "k" of "1.5k" is part of the number.
+// A typed number refuses what follows the number, blanks aside; the "k" of
+// "1.5k" is part of the number. A host's text keeps its number before a
+// unit.
 TEST(ParseNumber, ANumberAloneRefusesWhatFollowsIt)
 {
     const std::pair<const char*, std::optional<double>> cases[] = {
         {" 12 ", 12.0}, {"1.5k", 1500.0}, {"1k5", 1500.0},       {"2,5", 2.5},         {"phi", 1.618033988749895},
         {"12/2", {}},   {"3abc", {}},     {"3/0", {}},           {"1.5kk", {}},        {"phix", {}},
         {"nan", {}},    {"", {}},         {"1e400", std::numeric_limits<double>::infinity()},
+        {"1.5.5", {}},  {"3/2 foo", {}},  {"2^0.5", {}},
     };
-    for (auto [text, expected] : cases) EXPECT_EQ(parseTypedNumberAlone(text), expected) << text;
+    for (auto [text, expected] : cases) EXPECT_EQ(parseTypedNumber(text), expected) << text;
+    EXPECT_EQ(parseLeadingTypedNumber("440 Hz"), 440.0);
+    EXPECT_EQ(parseLeadingTypedNumber("Hz"), std::nullopt);
 }
 
 TEST(TextHelpers, EndsWithAndUpper)

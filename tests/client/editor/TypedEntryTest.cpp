@@ -54,6 +54,13 @@ TEST(TypedEntry, ReadsEachTagsFormAndRefusesRatiosWithoutALogarithm)
         {kSysexDeviceID1, " 7F ", true, 128.0},
         {kChanHi, "1e400", false, 15.0},
         {kPBThrottle, "1e400", false, 1e30},
+        // Text left over after a number or a ratio is refused, not read in part.
+        {kPBUpRange, "3/2x", false, std::nullopt},
+        {kPBUpRange, "3/2/2", false, std::nullopt},
+        {kPBUpRange, "3/2 foo", false, std::nullopt},
+        {kPBUpRange, "1.5.5", false, std::nullopt},
+        {kChanLo, "5x", false, std::nullopt},
+        {kGlideTime, "250 ms x", false, std::nullopt},
     };
     for (const Case& c : cases) {
         const std::optional<double> plain = typedPlainValue(c.tag, c.text, c.hex);

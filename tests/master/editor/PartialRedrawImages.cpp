@@ -2,9 +2,13 @@
 // renderer: what an area redrawn alone shows must be, pixel for pixel, what a
 // whole redraw of the same state shows, and the tuning table's rows, scrolled
 // by a few pixels, stay below its headings. The pictures of a mismatch stay
-// in the test's build folder (partial-*.png beside whole-*.png).
+// in the test's build folder (partial-*.png beside whole-*.png). The box
+// frames show in their own colours on screen.
 #include "Libraries/GLDraw/OpenGLFrame.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/gl/GLTestSupport.h"
+#include "master/editor/Graphs/BoxHighlight.h"
+#include "master/engine/RareriEditorTags.h"
 #include "master/editor/TuningTable/StepRecords.h"
 #include "master/editor/TuningTable/TuningTable.h"
 #include "tests/master/editor/FindView.h"
@@ -12,6 +16,7 @@
 #include "support/SkipOutsideCI.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -213,4 +218,39 @@ TEST_F(PartialRedraw, RowsScrolledAFewPixelsStayBelowTheHeadings)
             expectSameRegion(scrolled, wholeRedraw(), kWindow, name);
         }
     }
+}
+
+// The scale information's frame, red 22, green 46, blue 64 at rest and red
+// 139, green 175, blue 198 lit: of the pixels across its top edge at the
+// middle (two points wide, smoothed at its sides), one shows the colour.
+TEST_F(PartialRedraw, TheBoxFrameShowsItsColoursAtRestAndLit)
+{
+    BoxHighlight* highlight = boxHighlight(frame, kGUIScaleInfoBox);
+    ASSERT_NE(highlight, nullptr);
+    settle();
+    struct Rgb {
+        int red, green, blue;
+    };
+    const auto nearest = [&](Rgb want) {
+        const Picture p = wholeRedraw();
+        const CPoint topLeft = highlight->localToFrame(CPoint(0, 0));
+        const double zoom = frame->getZoom();
+        const int x = int((topLeft.x + highlight->getWidth() / 2) * zoom);
+        const auto distance = [&](Rgb c) {
+            return std::abs(c.red - want.red) + std::abs(c.green - want.green) + std::abs(c.blue - want.blue);
+        };
+        Rgb best{-1000, -1000, -1000};
+        for (int y = std::max(0, int(topLeft.y * zoom)); y <= int((topLeft.y + 2) * zoom) && y < p.height; ++y) {
+            const size_t i = (size_t(y) * size_t(p.width) + size_t(x)) * 4;
+            const Rgb c{p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]};
+            if (distance(c) < distance(best)) best = c;
+        }
+        return distance(best);
+    };
+    EXPECT_LE(nearest({22, 46, 64}), 6) << "at rest";
+    CTagUpdate update(CRect(), editor, kGUIScaleInfoHighlight);
+    update.setValue(1.0f);
+    editor->valueChanged(&update);
+    settle();
+    EXPECT_LE(nearest({139, 175, 198}), 6) << "lit";
 }

@@ -62,6 +62,14 @@ struct ControlAreaTest : ::testing::Test {
         std::lock_guard<Scale> lock(*s);
         return plug->scaleCreators().creator(creator)->parameterValue(s, parameter);
     }
+    // A Bend macro first in the global list, once the engine is idle.
+    void insertGlobalBend()
+    {
+        auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+        insert->type = kMacroTypeBend;
+        plug->postEntry(std::move(insert));
+        plug->waitUntilIdle();
+    }
     ScaleDefinition active()
     {
         plug->waitUntilIdle();
@@ -672,10 +680,7 @@ TEST_F(ControlAreaTest, TypedCountsMovingTheReferenceKeyUndoWhileTheWorkerIsBusy
 TEST_F(ControlAreaTest, EveryTypedFieldRefusesNoNumberAndClampsTooLarge)
 {
     const KeptPreferences kept;
-    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
-    insert->type = kMacroTypeBend;
-    plug->postEntry(std::move(insert));
-    plug->waitUntilIdle();
+    insertGlobalBend();
 
     const auto step3 = [&] { return active().steps[2].ratio.value(); };
     const auto tenney = [&] {
@@ -747,6 +752,89 @@ TEST_F(ControlAreaTest, EveryTypedFieldRefusesNoNumberAndClampsTooLarge)
     for (const int tag : {int(kSetupPrimeTableMinExp), int(kSetupPrimeTableMaxExp)}) {
         editor().setParameterFromText(tag, "letters", false);
         EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u) << tag;
+    }
+    editor().valueDisplay = 0;
+}
+
+// Text that is not wholly one number, ratio or note form is refused in
+// every typed-number field with the alert, and the value is kept: never read
+// in part ("3/2x" as 3/2, "2^0.5" as 2, "1.5.5" as 1.5, "3/2" as 3 Hz).
+TEST_F(ControlAreaTest, TextLeftOverIsRefusedInEveryTypedNumberField)
+{
+    const KeptPreferences kept;
+    insertGlobalBend();
+
+    ScaleCreators& creators = plug->scaleCreators();
+    int ratioCreator = -1, ratioParameter = -1;
+    for (int c = 0; c < creators.creatorCount() && ratioCreator < 0; ++c)
+        for (int p = 0; p < creators.parameterCount(c) && ratioCreator < 0; ++p) {
+            const CreatorParamSpec* spec =
+                creators.spec(creators.parameterGroupRow(c, p), creators.parameterGroupIndex(c, p));
+            if (spec && spec->valueType == kCreatorValueRatio) ratioCreator = c, ratioParameter = p;
+        }
+    ASSERT_GE(ratioCreator, 0);
+
+    const auto step3 = [&] { return active().steps[2].ratio.value(); };
+    const auto period = [&] { return active().period.value(); };
+    const auto macro = [&](auto field) {
+        return [&, field] {
+            plug->waitUntilIdle();
+            std::lock_guard<std::mutex> lock(plug->macros.mutex);
+            return field(*plug->macros.macros[0]);
+        };
+    };
+    const auto parameter = [&](int tag) { return [&, tag] { return double(plug->getParameter(tag)); }; };
+    const auto primeLimit = [] {
+        int32_t stored = -1;
+        rareriPreferences().getInt("Snap Prime Limit", stored);
+        return double(stored);
+    };
+    const struct {
+        const char* field;
+        int tag;
+        int valueDisplay;
+        bool takesRatios;
+        std::function<double()> read;
+    } fields[] = {
+        {"RATIO", kStep1Ratio + 2, 0, true, step3},
+        {"CENTS", kStep1Log + 2, 0, false, step3},
+        {"FREQ", kStep1Freq + 2, 0, false, step3},
+        {"INTERVAL", kStep1Interval + 2, 0, true, step3},
+        {"INTERVAL in cents", kStep1Interval + 2, 1, true, step3},
+        {"tonic FREQ", kTonicFreq, 0, false, [&] { return active().reffreq; }},
+        {"PERIOD", kScaleInfoPeriod, 0, true, period},
+        {"PERIOD in cents", kScaleInfoPeriodLog, 0, false, period},
+        {"REF FREQ", kRefFreq, 0, false, [&] { return active().reffreq; }},
+        {"STEPS", kSteps, 0, false, [&] { return double(active().octsize); }},
+        {"MAP SIZE", kMapSize, 0, false, [&] { return double(active().mapsize); }},
+        {"creator ratio", 100000 + 1000 * ratioCreator + ratioParameter, 0, true,
+         [&] { return creatorValue(ratioCreator, ratioParameter).ratio.value(); }},
+        {"ET DIVISIONS", 100000, 0, false, [&] { return double(creatorValue(kRank1Creator, 0).intValue); }},
+        {"macro RANDOM RANGE", 670, 0, true, macro([](const Macro& m) { return m.randomModAmount.value(); })},
+        {"macro RANGE in Hz", 656, 0, false, macro([](const Macro& m) { return m.refFreqRange.value(); })},
+        {"macro TENNEY HEIGHT", 688, 0, false, macro([](const Macro& m) { return m.tenneyHeight; })},
+        {"macro value", 8, 0, false, parameter(8)},
+        {"SYNTH level", 6, 0, false, parameter(6)},
+        {"SETUP Snap Prime Limit", preferenceTag("Snap Prime Limit"), 0, false, primeLimit},
+        {"SETUP Snap Max Error", preferenceTag("Snap Max Error"), 0, false,
+         [] { return storedRatio("Snap Max Error").value(); }},
+    };
+    const char* const texts[] = {"2^0.5", "3/2^0.5", "3/2/2", "3/2 foo", "3/2x", "1.5.5", "3/2^", "5/"};
+    editor().selectedMacro = 0;
+    Alerts::getInstance().takeAll();
+    for (const auto& f : fields) {
+        editor().valueDisplay = f.valueDisplay;
+        std::vector<const char*> refused(std::begin(texts), std::end(texts));
+        if (!f.takesRatios) refused.push_back("3/2");  // no ratio: not 3
+        for (const char* text : refused) {
+            const double before = f.read();
+            editor().beginEdit(f.tag);
+            editor().setParameterFromText(f.tag, text, false);
+            editor().endEdit(f.tag);
+            const std::vector<Alert> alerts = Alerts::getInstance().takeAll();
+            EXPECT_DOUBLE_EQ(f.read(), before) << f.field << " \"" << text << "\"";
+            EXPECT_EQ(alerts.size(), 1u) << f.field << " \"" << text << "\"";
+        }
     }
     editor().valueDisplay = 0;
 }

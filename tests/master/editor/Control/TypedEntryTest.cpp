@@ -133,6 +133,25 @@ TEST_F(TuningCellTest, RatioTextForms)
         {"4:-5", DecimalRule::refuse, false, 0, 0},
         {"99999999999/1", DecimalRule::refuse, false, 0, 0},
         {"99999999999/1", DecimalRule::clamp, true, 1048576, 1},
+        // One form, whole: text left over is refused, never read in part; a
+        // power is a whole number, and a power of 0 leaves the ratio as it is.
+        {"2^0.5", DecimalRule::refuse, false, 0, 0},
+        {"3/2^0.5", DecimalRule::refuse, false, 0, 0},
+        {"3/2/2", DecimalRule::refuse, false, 0, 0},
+        {"3/2 foo", DecimalRule::refuse, false, 0, 0},
+        {"3/2x", DecimalRule::clamp, false, 0, 0},
+        {"1.5.5", DecimalRule::refuse, false, 0, 0},
+        {"1.5.5", DecimalRule::clamp, false, 0, 0},
+        {"3/2^", DecimalRule::refuse, false, 0, 0},
+        {"5/", DecimalRule::refuse, false, 0, 0},
+        {"H5x", DecimalRule::refuse, false, 0, 0},
+        {"50c^2", DecimalRule::refuse, false, 0, 0},
+        {"2^3", DecimalRule::clamp, false, 0, 0},
+        {"2^0", DecimalRule::refuse, true, 2, 1},
+        {"3/2^0", DecimalRule::refuse, true, 3, 2},
+        {"2^3", DecimalRule::refuse, true, 2, 1},  // 8 reduced into the 2/1 period
+        {" 3 / 2 ", DecimalRule::refuse, true, 3, 2},
+        {"3/2^2 ", DecimalRule::refuse, true, 9, 8},
     };
     for (const Case& c : cases) {
         auto typed = parseTypedRatio(c.text, scale, 0, c.rule);
@@ -177,8 +196,8 @@ TEST(NoteTextTest, NamesAndNumbers)
         {"C3", -2, false, 60},   {"A#3", -2, false, 70}, {"Bb3", -2, false, 70}, {"c-2", -2, false, -1},
         {"C0", -2, false, 24},   {"G8", -2, false, 127}, {"G#8", -2, false, -1}, {"B8", -2, false, -1},
         {"Cb0", 0, false, -1},   {"H3", -2, false, -1},  {"Bb-1", -2, false, -1}, {"C99", -2, false, 120},
-        {"7F", -2, true, 127},   {"7F", -2, false, 7},   {"300", -2, false, 127}, {"", -2, false, -1},
-        {"#3", -2, false, -1},
+        {"7F", -2, true, 127},   {"7F", -2, false, -1},  {"300", -2, false, 127}, {"", -2, false, -1},
+        {"#3", -2, false, -1},   {"C3x", -2, false, -1}, {"60 foo", -2, false, -1}, {"C3 ", -2, false, 60},
     };
     for (const Case& c : cases) EXPECT_EQ(parseNoteText(c.text, c.octaveStart, c.hex), c.key) << c.text;
 }

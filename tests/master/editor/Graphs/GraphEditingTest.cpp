@@ -177,6 +177,21 @@ TEST_F(GraphEditorFixture, TheReadOutsLabelsEndInTwoSpacesAndAColon)
         EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << label;
 }
 
+// The read-out's value cells take the tuning table's text colours: values
+// red 139, green 175, blue 198, units red 76, green 160, blue 223 (never the
+// words with red and blue exchanged).
+TEST_F(GraphEditorFixture, TheReadOutsValuesShowInTheValueColours)
+{
+    clickStep(3);
+    settle();
+    for (size_t field : {1, 2, 3}) {
+        CTuningTTText* cell = tooltip->valueCell(field);
+        ASSERT_TRUE(cell) << field;
+        EXPECT_EQ(cell->getValueColour(), textColour(139, 175, 198)) << field;
+        EXPECT_EQ(cell->getUnitColour(), textColour(76, 160, 223)) << field;
+    }
+}
+
 // The circle graph's read-out, narrower than the line graph's, shows each
 // value whole beside its label: with MACRO ADJ showing a bent step and a
 // long ratio, its fields take the room their texts need instead of equal
@@ -779,7 +794,9 @@ TEST_F(GraphEditorFixture, EveryBoxRestsInADarkFrame)
         return std::pair{context.ofKind(CRecordingContext::kLine).size(), colours};
     };
     settle();  // the first idle step lays the boxes out
-    const std::pair<size_t, std::set<uint32_t>> resting{4, {0xff402e16}}, lit{4, {0xffc6af8b}};
+    // The rounded frames' kit words 0xff402e16 and 0xffc6af8b: red 22, green
+    // 46, blue 64 at rest; red 139, green 175, blue 198 lit.
+    const std::pair<size_t, std::set<uint32_t>> resting{4, {0xff162e40}}, lit{4, {0xff8bafc6}};
     for (int highlight : {748, 749, 750, 751, 752, 811}) {
         BoxHighlight* frame = frameOf(boxOfHighlightTag(highlight));
         ASSERT_TRUE(frame) << highlight;

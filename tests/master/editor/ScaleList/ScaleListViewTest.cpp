@@ -690,6 +690,15 @@ TEST_F(ScaleListView, MorphColumnShowsWithAMorphMacroAndPicksTheMorphScale)
     list->onMouseDown(where, kLButton);
     plug->waitUntilIdle();
     EXPECT_EQ(plug->morphIndex.load(), 2);
+
+    // The marker on the morph scale's row: red 139, green 175, blue 198.
+    CRecordingContext drawn;
+    list->getRowViews().at(2)->drawRect(&drawn, list->getRowViews().at(2)->getViewSize());
+    const auto markers = drawn.ofKind(CRecordingContext::kEllipse);
+    ASSERT_EQ(markers.size(), 1u);
+    const CColor markerColour{139, 175, 198, 255};
+    EXPECT_EQ(markers.front().fillColor, markerColour);
+    EXPECT_EQ(markers.front().frameColor, markerColour);
 }
 
 }  // namespace

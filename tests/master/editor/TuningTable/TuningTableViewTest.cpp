@@ -1108,6 +1108,9 @@ TEST_F(TableFixture, ASoundingStepsRowShowsADot)
     const auto shown = dots();
     plug->heldStepCounts[3] = 0;
     ASSERT_EQ(shown.size(), 1u);
+    const CColor dotColour{139, 175, 198, 255};
+    EXPECT_EQ(shown.front().fillColor, dotColour);
+    EXPECT_EQ(shown.front().frameColor, dotColour);
     CRect row = rowOf(3)->getViewSize();
     row.offset(table->getViewSize().left, table->getViewSize().top);
     const CRect dot = shown.front().rect;
