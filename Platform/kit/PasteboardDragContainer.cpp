@@ -26,6 +26,8 @@ PasteboardDragContainer::PasteboardDragContainer(const Pasteboard& pasteboard,
         }
     }
     validCount = int32_t(std::count(valid.begin(), valid.end(), true));
+    for (const PasteboardItem& item : pasteboard.items)
+        if (item.privateData) privateObjects.push_back(&*item.privateData);
 }
 
 bool PasteboardDragContainer::offers(const PasteboardItem& item, LookFor type) const
@@ -74,11 +76,8 @@ void* PasteboardDragContainer::next(int32_t& size, int32_t& kind)
                 kind = kFile;
             } else {
                 // Private objects are taken in pasteboard order.
-                std::vector<const std::vector<uint8_t>*> objects;
-                for (const PasteboardItem& any : pasteboard.items)
-                    if (any.privateData) objects.push_back(&*any.privateData);
-                if (privateIndex >= objects.size()) continue;
-                buffer = *objects[privateIndex++];
+                if (privateIndex >= privateObjects.size()) continue;
+                buffer = *privateObjects[privateIndex++];
                 kind = kPrivate;
             }
             size = int32_t(buffer.size());

@@ -34,6 +34,9 @@ private:
     std::vector<LookFor> lookFor;
     std::vector<bool> valid;
     int32_t validCount = 0;
+    // The items' private objects in pasteboard order, gathered once: the
+    // iteration hands them out one by one.
+    std::vector<const std::vector<uint8_t>*> privateObjects;
     size_t iteration = 0;
     size_t privateIndex = 0;
     // The item the iteration stands on.

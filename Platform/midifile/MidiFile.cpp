@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -45,7 +46,11 @@ int dataBytesOf(uint8_t status)
     }
 }
 
-bool readTrack(const Reader& outer, std::size_t end, MidiFileTrack& track, std::string& error)
+// Walks the events of a track chunk, handing each to emit(tick, head, head
+// size, body, body size): the message is head followed by body. Stops at the
+// end-of-track event or the chunk's end.
+template <class Emit>
+bool walkTrack(const Reader& outer, std::size_t end, std::string& error, Emit emit)
 {
     Reader r(outer.data, end);  // bounded by the track chunk
     r.pos = outer.pos;
@@ -56,32 +61,26 @@ bool readTrack(const Reader& outer, std::size_t end, MidiFileTrack& track, std::
         if (!r.vlq(delta) || r.pos >= end) return error = "bad delta time", false;
         if (uint64_t(tick) + delta > 0xFFFFFFFFu) return error = "track too long", false;
         tick += delta;
-        MidiFileEvent ev;
-        ev.tick = tick;
         uint8_t status = r.data[r.pos];
         if (status == 0xFF) {
             r.pos++;
             if (r.pos >= end) return error = "truncated meta event", false;
-            uint8_t type = r.byte();
+            const uint8_t head[2] = {0xFF, r.byte()};
             uint32_t len;
             if (!r.vlq(len) || len > end - r.pos) return error = "bad meta event length", false;
-            ev.bytes = {0xFF, type};
-            ev.bytes.insert(ev.bytes.end(), r.data + r.pos, r.data + r.pos + len);
+            const uint8_t* body = r.data + r.pos;
             // A quarter note of no time puts every later event at one instant.
-            if (type == 0x51 && len == 3 && (ev.bytes[2] | ev.bytes[3] | ev.bytes[4]) == 0)
+            if (head[1] == 0x51 && len == 3 && (body[0] | body[1] | body[2]) == 0)
                 return error = "a tempo of 0 microseconds per quarter note", false;
             r.pos += len;
             running = 0;
-            if (type == 0x2F) {  // end of track: the rest of the chunk is ignored
-                track.events.push_back(std::move(ev));
-                return true;
-            }
+            emit(tick, head, 2, body, len);
+            if (head[1] == 0x2F) return true;  // end of track: the rest of the chunk is ignored
         } else if (status == 0xF0 || status == 0xF7) {
             r.pos++;
             uint32_t len;
             if (!r.vlq(len) || len > end - r.pos) return error = "bad sysex length", false;
-            ev.bytes = {status};
-            ev.bytes.insert(ev.bytes.end(), r.data + r.pos, r.data + r.pos + len);
+            emit(tick, &status, 1, r.data + r.pos, len);
             r.pos += len;
             running = 0;
         } else {
@@ -94,30 +93,30 @@ bool readTrack(const Reader& outer, std::size_t end, MidiFileTrack& track, std::
             }
             int n = dataBytesOf(running);
             if (end - r.pos < std::size_t(n)) return error = "truncated channel message", false;
-            ev.bytes = {running};
-            for (int i = 0; i < n; ++i) {
-                uint8_t b = r.byte();
-                if (b & 0x80) return error = "status byte inside a channel message", false;
-                ev.bytes.push_back(b);
-            }
+            for (int i = 0; i < n; ++i)
+                if (r.data[r.pos + std::size_t(i)] & 0x80) return error = "status byte inside a channel message", false;
+            emit(tick, &running, 1, r.data + r.pos, std::size_t(n));
+            r.pos += std::size_t(n);
         }
-        track.events.push_back(std::move(ev));
     }
     return true;
 }
 
-void putBE(std::vector<uint8_t>& out, uint32_t v, int n)
+// Reads a track in two walks: the first counts its events, so that the
+// second stores them in a list of exactly that size.
+bool readTrack(const Reader& outer, std::size_t end, MidiFileTrack& track, std::string& error)
 {
-    for (int i = n - 1; i >= 0; --i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
-void putVLQ(std::vector<uint8_t>& out, uint32_t v)
-{
-    uint8_t buf[5];
-    int n = 0;
-    buf[n++] = v & 0x7F;
-    while (v >>= 7) buf[n++] = 0x80 | (v & 0x7F);
-    while (n) out.push_back(buf[--n]);
+    std::size_t count = 0;
+    if (!walkTrack(outer, end, error, [&count](uint32_t, const uint8_t*, std::size_t, const uint8_t*, std::size_t) {
+            ++count;
+        }))
+        return false;
+    track.events.reserve(count);
+    return walkTrack(outer, end, error,
+                     [&track](uint32_t tick, const uint8_t* head, std::size_t headSize, const uint8_t* body,
+                              std::size_t bodySize) {
+                         track.events.push_back({tick, MidiBytes(head, headSize, body, bodySize)});
+                     });
 }
 
 }  // namespace
@@ -169,56 +168,211 @@ bool readMidiFile(const std::string& path, MidiFile& out, std::string& error, bo
     return readMidiFile(reinterpret_cast<const uint8_t*>(data.data()), data.size(), out, error);
 }
 
-void appendTrackEvent(std::vector<uint8_t>& body, uint32_t delta, const std::vector<uint8_t>& bytes)
+namespace {
+
+// Bytes gathered into pieces for a sink.
+class PieceWriter {
+public:
+    explicit PieceWriter(const std::function<bool(const uint8_t*, std::size_t)>& sink) : sink(sink) {}
+    void put(uint8_t b)
+    {
+        piece.push_back(b);
+        if (piece.size() >= kPiece) flush();
+    }
+    void put(const uint8_t* data, std::size_t size)
+    {
+        for (std::size_t i = 0; i < size; ++i) put(data[i]);
+    }
+    bool flush()
+    {
+        if (ok && !piece.empty()) ok = sink(piece.data(), piece.size());
+        piece.clear();
+        return ok;
+    }
+
+private:
+    static constexpr std::size_t kPiece = 65536;
+    const std::function<bool(const uint8_t*, std::size_t)>& sink;
+    std::vector<uint8_t> piece;
+    bool ok = true;
+};
+
+// Counts the bytes it is given: the length of a track before it is written.
+struct ByteCounter {
+    void put(uint8_t) { ++count; }
+    void put(const uint8_t*, std::size_t size) { count += size; }
+    std::size_t count = 0;
+};
+
+template <class Out>
+void putVLQ(Out& out, uint32_t v)
 {
-    if (bytes.empty()) return;
-    putVLQ(body, delta);
+    uint8_t buf[5];
+    int n = 0;
+    buf[n++] = v & 0x7F;
+    while (v >>= 7) buf[n++] = 0x80 | (v & 0x7F);
+    while (n) out.put(buf[--n]);
+}
+
+// One event after its delta time. A channel message of the status before
+// it is written in running status, as the reader reads it: a file written
+// back is never larger than the file read. Meta and sysex events end the
+// running status, as they do for the reader.
+template <class Out>
+void putEvent(Out& out, uint32_t delta, const uint8_t* bytes, std::size_t size, uint8_t* running)
+{
+    if (size == 0) return;
+    putVLQ(out, delta);
     if (bytes[0] == 0xFF) {
-        body.push_back(0xFF);
-        body.push_back(bytes.size() > 1 ? bytes[1] : 0);
-        uint32_t len = bytes.size() > 2 ? uint32_t(bytes.size() - 2) : 0;
-        putVLQ(body, len);
-        if (len) body.insert(body.end(), bytes.begin() + 2, bytes.end());
+        out.put(0xFF);
+        out.put(size > 1 ? bytes[1] : 0);
+        uint32_t len = size > 2 ? uint32_t(size - 2) : 0;
+        putVLQ(out, len);
+        out.put(bytes + 2, len);
+        if (running) *running = 0;
     } else if (bytes[0] == 0xF0 || bytes[0] == 0xF7) {
-        body.push_back(bytes[0]);
-        putVLQ(body, uint32_t(bytes.size() - 1));
-        body.insert(body.end(), bytes.begin() + 1, bytes.end());
+        out.put(bytes[0]);
+        putVLQ(out, uint32_t(size - 1));
+        out.put(bytes + 1, size - 1);
+        if (running) *running = 0;
+    } else if (running && *running == bytes[0]) {
+        out.put(bytes + 1, size - 1);
     } else {
-        body.insert(body.end(), bytes.begin(), bytes.end());
+        out.put(bytes, size);
+        if (running) *running = bytes[0] < 0xF0 ? bytes[0] : 0;
     }
 }
 
-std::vector<uint8_t> writeMidiFile(const MidiFile& file)
+// A track's body as the file stores it, ended by an end-of-track event.
+template <class Out>
+void putTrackBody(Out& out, const MidiFileTrack& track)
 {
-    std::vector<uint8_t> out = {'M', 'T', 'h', 'd'};
+    uint32_t last = 0;
+    uint8_t running = 0;
+    bool ended = false;
+    for (const MidiFileEvent& ev : track.events) {
+        if (ev.bytes.empty() || ended) continue;
+        putEvent(out, ev.tick >= last ? ev.tick - last : 0, ev.bytes.data(), ev.bytes.size(), &running);
+        last = std::max(last, ev.tick);
+        ended = ev.isMeta() && ev.bytes.size() > 1 && ev.bytes[1] == 0x2F;
+    }
+    if (!ended) out.put(std::initializer_list<uint8_t>{0x00, 0xFF, 0x2F, 0x00}.begin(), 4);
+}
+
+template <class Out>
+void putBE(Out& out, uint32_t v, int n)
+{
+    for (int i = n - 1; i >= 0; --i) out.put(uint8_t(v >> (8 * i)));
+}
+
+}  // namespace
+
+static_assert(sizeof(MidiFileEvent) == 16, "an event of a short message takes 16 bytes");
+
+MidiBytes::MidiBytes(MidiBytes&& other) noexcept : count(other.count)
+{
+    std::memcpy(store, other.store, kInlineBytes);
+    other.count = 0;
+}
+
+MidiBytes& MidiBytes::operator=(const MidiBytes& other)
+{
+    if (this != &other) {
+        MidiBytes copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+MidiBytes& MidiBytes::operator=(MidiBytes&& other) noexcept
+{
+    if (this != &other) {
+        clear();
+        count = other.count;
+        std::memcpy(store, other.store, kInlineBytes);
+        other.count = 0;
+    }
+    return *this;
+}
+
+uint8_t* MidiBytes::heap() const
+{
+    uint8_t* bytes = nullptr;
+    std::memcpy(&bytes, store, sizeof bytes);
+    return bytes;
+}
+
+void MidiBytes::clear()
+{
+    if (count > kInlineBytes) delete[] heap();
+    count = 0;
+}
+
+void MidiBytes::assign(const uint8_t* head, std::size_t headSize, const uint8_t* body, std::size_t bodySize)
+{
+    const std::size_t size = headSize + bodySize;
+    uint8_t* to = store;
+    if (size > kInlineBytes) {
+        to = new uint8_t[size];
+        std::memcpy(store, &to, sizeof to);
+    }
+    if (headSize) std::memcpy(to, head, headSize);
+    if (bodySize) std::memcpy(to + headSize, body, bodySize);
+    count = uint32_t(size);
+}
+
+bool operator==(const MidiBytes& a, const MidiBytes& b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
+
+bool operator==(const MidiBytes& a, const std::vector<uint8_t>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+void appendTrackEvent(std::vector<uint8_t>& body, uint32_t delta, const std::vector<uint8_t>& bytes)
+{
+    struct Append {
+        void put(uint8_t b) { out.push_back(b); }
+        void put(const uint8_t* data, std::size_t size) { out.insert(out.end(), data, data + size); }
+        std::vector<uint8_t>& out;
+    } append{body};
+    putEvent(append, delta, bytes.data(), bytes.size(), nullptr);
+}
+
+bool writeMidiFile(const MidiFile& file, const std::function<bool(const uint8_t*, std::size_t)>& sink)
+{
+    PieceWriter out(sink);
+    out.put(reinterpret_cast<const uint8_t*>("MThd"), 4);
     putBE(out, 6, 4);
     putBE(out, file.format, 2);
     putBE(out, uint32_t(file.tracks.size()), 2);
     putBE(out, file.division, 2);
     for (const MidiFileTrack& track : file.tracks) {
-        std::vector<uint8_t> body;
-        uint32_t last = 0;
-        bool ended = false;
-        for (const MidiFileEvent& ev : track.events) {
-            if (ev.bytes.empty() || ended) continue;
-            appendTrackEvent(body, ev.tick >= last ? ev.tick - last : 0, ev.bytes);
-            last = std::max(last, ev.tick);
-            ended = ev.isMeta() && ev.bytes.size() > 1 && ev.bytes[1] == 0x2F;
-        }
-        if (!ended) body.insert(body.end(), {0x00, 0xFF, 0x2F, 0x00});
-        out.insert(out.end(), {'M', 'T', 'r', 'k'});
-        putBE(out, uint32_t(body.size()), 4);
-        out.insert(out.end(), body.begin(), body.end());
+        ByteCounter length;
+        putTrackBody(length, track);
+        out.put(reinterpret_cast<const uint8_t*>("MTrk"), 4);
+        putBE(out, uint32_t(length.count), 4);
+        putTrackBody(out, track);
     }
+    return out.flush();
+}
+
+std::vector<uint8_t> writeMidiFile(const MidiFile& file)
+{
+    std::vector<uint8_t> out;
+    writeMidiFile(file, [&out](const uint8_t* data, std::size_t size) {
+        out.insert(out.end(), data, data + size);
+        return true;
+    });
     return out;
 }
 
 bool writeMidiFile(const std::string& path, const MidiFile& file, std::string& error)
 {
-    std::vector<uint8_t> bytes = writeMidiFile(file);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return error = "cannot write " + path, false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    bool ok = writeMidiFile(file, [f](const uint8_t* data, std::size_t size) {
+        return std::fwrite(data, 1, size, f) == size;
+    });
     ok = std::fclose(f) == 0 && ok;
     if (!ok) error = "cannot write " + path;
     return ok;

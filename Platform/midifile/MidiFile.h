@@ -5,14 +5,59 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+// The bytes of one message. Up to kInlineBytes (every channel message, most
+// meta events) are held in the object itself, longer ones on the heap: a
+// file of short messages takes a small multiple of its own size in memory.
+class MidiBytes {
+public:
+    static constexpr std::size_t kInlineBytes = 8;
+
+    MidiBytes() = default;
+    MidiBytes(std::initializer_list<uint8_t> bytes) { assign(bytes.begin(), bytes.size(), nullptr, 0); }
+    // head followed by body, as one message.
+    MidiBytes(const uint8_t* head, std::size_t headSize, const uint8_t* body, std::size_t bodySize)
+    {
+        assign(head, headSize, body, bodySize);
+    }
+    MidiBytes(const MidiBytes& other) { assign(other.data(), other.count, nullptr, 0); }
+    MidiBytes(MidiBytes&& other) noexcept;
+    MidiBytes& operator=(const MidiBytes& other);
+    MidiBytes& operator=(MidiBytes&& other) noexcept;
+    ~MidiBytes() { clear(); }
+
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const uint8_t* data() const { return count > kInlineBytes ? heap() : store; }
+    uint8_t* data() { return count > kInlineBytes ? heap() : store; }
+    const uint8_t* begin() const { return data(); }
+    const uint8_t* end() const { return data() + count; }
+    uint8_t operator[](std::size_t i) const { return data()[i]; }
+    uint8_t& operator[](std::size_t i) { return data()[i]; }
+    void clear();
+
+    friend bool operator==(const MidiBytes& a, const MidiBytes& b);
+    friend bool operator==(const MidiBytes& a, const std::vector<uint8_t>& b);
+
+private:
+    void assign(const uint8_t* head, std::size_t headSize, const uint8_t* body, std::size_t bodySize);
+    // The address of longer bytes is kept in store: the object stays 4-byte
+    // aligned, so that an event takes 16 bytes.
+    uint8_t* heap() const;
+
+    uint32_t count = 0;
+    uint8_t store[kInlineBytes] = {};  // the bytes, or the address of them
+};
+
 struct MidiFileEvent {
-    uint32_t tick = 0;           // absolute, from the start of the track
-    std::vector<uint8_t> bytes;  // channel message (status first, never running
-                                 // status); sysex F0 ... (as stored, F7 kept);
-                                 // escape F7 ...; meta FF type data...
+    uint32_t tick = 0;  // absolute, from the start of the track
+    MidiBytes bytes;    // channel message (status first, never running
+                        // status); sysex F0 ... (as stored, F7 kept);
+                        // escape F7 ...; meta FF type data...
     bool isMeta() const { return !bytes.empty() && bytes[0] == 0xFF; }
     bool isSysex() const { return !bytes.empty() && (bytes[0] == 0xF0 || bytes[0] == 0xF7); }
 };
@@ -52,15 +97,18 @@ private:
 };
 
 // Reads a whole file from memory; false with a message on malformed data,
-// leaving `out` unchanged.
+// leaving `out` unchanged. Memory: about 16 bytes per message, plus the
+// bytes of messages longer than MidiBytes::kInlineBytes.
 bool readMidiFile(const uint8_t* data, std::size_t size, MidiFile& out, std::string& error);
-// Files larger than this are refused unread: no real MIDI file comes near
-// it, and each message of a file becomes an event of its own in memory.
+// Files larger than this are refused unread: no real MIDI file comes near it.
 inline constexpr std::size_t kMaxMidiFileBytes = std::size_t(16) << 20;
 // Reads a regular file from disk (a pipe or a device is not opened); one
 // over kMaxMidiFileBytes is refused as such (tooLarge set when given).
 bool readMidiFile(const std::string& path, MidiFile& out, std::string& error, bool* tooLarge = nullptr);
 
+// Hands the file's bytes, in order, to sink in pieces of at most 64 KB; stops
+// at the first piece the sink refuses (answering false).
+bool writeMidiFile(const MidiFile& file, const std::function<bool(const uint8_t*, std::size_t)>& sink);
 std::vector<uint8_t> writeMidiFile(const MidiFile& file);
 // Appends one track event, as a file stores it, after a delta time in ticks:
 // for writers that stream a track instead of building a MidiFile.

@@ -37,6 +37,9 @@ inline constexpr int kScaleVersion = 109;
 inline constexpr int64_t kNoAutoMapping = -1;
 inline constexpr int kChordBanks = 3;
 inline constexpr int kChordsPerBank = 8;
+// The most notes a chord memory holds: every MIDI note once (the grid records
+// a chord as distinct notes, or as the notes of at most 64 held pads).
+inline constexpr size_t kMaxChordNotes = 128;
 
 // Binary search in an ascending array: the index of an element equal to x,
 // else of the nearer of its two neighbours (the lower one on a tie); 0 below

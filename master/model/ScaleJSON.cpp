@@ -124,19 +124,27 @@ bool Scale::fromJSON(const cJSON* node, std::string* error, std::string* repaire
 
     for (auto& bank : chordMem)
         for (auto& chord : bank) chord.clear();
+    std::string chordsCut;
     if (const cJSON* banks = cJSON_GetObjectItem(node, "chordMem"); cJSON_IsArray(banks)) {
         int b = 0;
         for (const cJSON* bank = banks->child; bank && b < kChordBanks; bank = bank->next, ++b) {
             int c = 0;
             for (const cJSON* chord = bank->child; chord && c < kChordsPerBank; chord = chord->next, ++c) {
+                std::vector<uint8_t>& notes = chordMem[static_cast<size_t>(b)][static_cast<size_t>(c)];
                 // A note outside 0..127 is dropped: the grid and the host
-                // take chord notes as MIDI data bytes.
-                for (const cJSON* note = chord->child; note; note = note->next)
+                // take chord notes as MIDI data bytes. A chord keeps its
+                // first kMaxChordNotes notes, as many as the grid can record.
+                const cJSON* note = chord->child;
+                for (; note && notes.size() < kMaxChordNotes; note = note->next)
                     if (const int n = jsonInt(note).value_or(0); n >= 0 && n <= 127)
-                        chordMem[static_cast<size_t>(b)][static_cast<size_t>(c)].push_back(static_cast<uint8_t>(n));
+                        notes.push_back(static_cast<uint8_t>(n));
+                if (note && chordsCut.empty())
+                    chordsCut = "a chord memory holds more than " + std::to_string(kMaxChordNotes) +
+                                " notes: it keeps its first " + std::to_string(kMaxChordNotes);
             }
         }
     }
+    if (repaired && !chordsCut.empty()) *repaired = chordsCut;
 
     const int creatorCount = creators ? creators->creatorCount() : 0;
     const cJSON* creator = cJSON_GetObjectItem(node, "scaleCreator");

@@ -64,7 +64,7 @@ std::vector<TimedMessage> messagesOf(const MidiFile& file, double sampleRate)
     for (const MidiFileTrack& t : file.tracks)
         for (const MidiFileEvent& e : t.events) {
             if (e.isMeta() || e.bytes.empty() || e.bytes[0] == 0xF7) continue;  // escapes are not whole messages
-            out.push_back({int64(std::llround(tempo.secondsAt(e.tick) * sampleRate)), e.bytes});
+            out.push_back({int64(std::llround(tempo.secondsAt(e.tick) * sampleRate)), {e.bytes.begin(), e.bytes.end()}});
         }
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.sample < b.sample; });
     return out;

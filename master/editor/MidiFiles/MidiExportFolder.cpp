@@ -51,12 +51,12 @@ bool writeAll(int fd, const uint8_t* data, size_t size)
 
 // Writes a new file (never through a link, never over another file); a
 // failed write or close removes what was written.
-bool writeNewFile(const std::string& path, const std::vector<uint8_t>& bytes)
+bool writeNewFile(const std::string& path, const MidiFile& contents)
 {
     const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_EXCL;
     const int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0) return false;
-    const bool wrote = writeAll(fd, bytes.data(), bytes.size());
+    const bool wrote = writeMidiFile(contents, [fd](const uint8_t* data, size_t size) { return writeAll(fd, data, size); });
     const bool closed = ::close(fd) == 0;
     if (wrote && closed) return true;
     ::unlink(path.c_str());
@@ -95,23 +95,33 @@ void MidiExportFolder::remove()
     folder.clear();
 }
 
-bool MidiExportFolder::write(const std::vector<MidiExportFile>& files)
+bool MidiExportFolder::start()
 {
     remove();
-    if (temporaryFolder.empty() || files.empty()) return false;
+    if (temporaryFolder.empty()) return false;
     std::string pattern = temporaryFolder + "com.Halvane.OrvixMasterMIDIExport.XXXXXX";
     if (!::mkdtemp(pattern.data())) {
         alertWriteFailure(pattern);
         return false;
     }
     folder = pattern + "/";
-    for (const MidiExportFile& file : files) {
-        const std::string name = uniqueName(baseName(file.sourcePath), written);
-        if (writeNewFile(folder + name, writeMidiFile(file.contents)))
-            written.push_back(name);
-        else
-            alertWriteFailure(folder + name);
+    return true;
+}
+
+bool MidiExportFolder::add(const std::string& sourcePath, const MidiFile& contents)
+{
+    if (folder.empty()) return false;
+    const std::string name = uniqueName(baseName(sourcePath), written);
+    if (!writeNewFile(folder + name, contents)) {
+        alertWriteFailure(folder + name);
+        return false;
     }
+    written.push_back(name);
+    return true;
+}
+
+bool MidiExportFolder::finish()
+{
     taken = false;
     if (written.empty()) remove();
     return !written.empty();

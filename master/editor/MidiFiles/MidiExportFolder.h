@@ -12,13 +12,6 @@
 
 namespace rareri {
 
-// A file to export: the path it was read from (its base name names the
-// output) and its contents.
-struct MidiExportFile {
-    std::string sourcePath;
-    MidiFile contents;
-};
-
 class MidiExportFolder {
 public:
     // The system's temporary folder ("TMPDIR", else "/tmp/"), with a trailing '/'.
@@ -29,12 +22,18 @@ public:
     MidiExportFolder(const MidiExportFolder&) = delete;
     MidiExportFolder& operator=(const MidiExportFolder&) = delete;
 
-    // Replaces the export by a new folder with the files, named by the base
-    // names of their sources (a repeated name gets " 2", " 3", ... before its
+    // Replaces the export by a new, empty folder, into which add() writes
+    // the files one by one; finish() ends it. False, with an alert, when no
+    // folder could be made (the export is then empty).
+    bool start();
+    // Writes a file into the folder named by the base name of the path it
+    // was read from (a repeated name gets " 2", " 3", ... before its
     // extension). A file that cannot be written leaves no partial file and
-    // posts an alert. False when no file was written (the export is then
-    // empty).
-    bool write(const std::vector<MidiExportFile>& files);
+    // posts an alert.
+    bool add(const std::string& sourcePath, const MidiFile& contents);
+    // Ends the export: a folder into which no file was written is removed.
+    // False when no file was written.
+    bool finish();
     // Forgets the export and removes its folder when that is empty (a
     // folder still holding files stays, with them).
     void remove();

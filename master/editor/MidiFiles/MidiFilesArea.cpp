@@ -28,8 +28,10 @@
 #include "master/model/Macros.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
+#include <new>
 #include <string>
 
 namespace rareri {
@@ -53,36 +55,46 @@ std::string folderOf(const std::string& path)
 
 }  // namespace
 
-std::vector<MidiExportFile> readMidiFiles(const std::vector<std::string>& paths)
+size_t forEachMidiFile(const std::vector<std::string>& paths,
+                       const std::function<void(const std::string&, MidiFile&)>& use)
 {
-    std::vector<MidiExportFile> files;
-    size_t skipped = 0;
-    std::vector<std::string> tooLarge;
+    size_t read = 0, skipped = 0;
+    std::vector<std::string> tooLarge, tooMany;
     for (const std::string& path : paths) {
-        MidiExportFile file{path, {}};
-        std::string error;
-        bool large = false;
-        if (readMidiFile(path, file.contents, error, &large))
-            files.push_back(std::move(file));
-        else if (large)
-            tooLarge.push_back(path.substr(path.find_last_of('/') + 1));
-        else
-            ++skipped;
+        const std::string name = path.substr(path.find_last_of('/') + 1);
+        // A file whose messages do not fit in memory is skipped like one
+        // too large: the editor, and the host with it, go on.
+        try {
+            MidiFile file;
+            std::string error;
+            bool large = false;
+            if (readMidiFile(path, file, error, &large)) {
+                use(path, file);
+                ++read;
+            } else if (large) {
+                tooLarge.push_back(name);
+            } else {
+                ++skipped;
+            }
+        } catch (const std::bad_alloc&) {
+            tooMany.push_back(name);
+        }
     }
     // One alert for the whole drop, however many files it could not read.
     std::string message;
     if (skipped > 0)
         message = std::to_string(skipped) + (skipped == 1 ? " MIDI file could not be read and was skipped"
                                                           : " MIDI files could not be read and were skipped");
-    if (!tooLarge.empty()) {
+    const auto list = [&message](const std::vector<std::string>& names, const std::string& why) {
+        if (names.empty()) return;
         if (!message.empty()) message += ". ";
-        for (size_t i = 0; i < tooLarge.size(); ++i) message += (i ? ", " : "") + tooLarge[i];
-        const std::string limit =
-            " larger than " + std::to_string(kMaxMidiFileBytes >> 20) + " MB, more than any MIDI file,";
-        message += tooLarge.size() == 1 ? " is" + limit + " and was skipped" : " are" + limit + " and were skipped";
-    }
+        for (size_t i = 0; i < names.size(); ++i) message += (i ? ", " : "") + names[i];
+        message += names.size() == 1 ? " is" + why + " and was skipped" : " are" + why + " and were skipped";
+    };
+    list(tooLarge, " larger than " + std::to_string(kMaxMidiFileBytes >> 20) + " MB, more than any MIDI file,");
+    list(tooMany, " too large to convert in the memory there is");
     if (!message.empty()) Alerts::post(kAlertTitle, message.c_str());
-    return files;
+    return read;
 }
 
 MidiFilesArea::MidiFilesArea(PlugEd& editor) : EditorArea(editor) {}
@@ -318,17 +330,20 @@ void MidiFilesArea::convertMidiFiles(const Scale* destination, const Scale* sour
                                      const std::vector<std::string>& paths)
 {
     if (!destination || !source) return;
-    std::vector<MidiExportFile> files = readMidiFiles(paths);
-    if (files.empty()) return;
     ScaleDefinition from = source->definition;
     ScaleDefinition to = destination->definition;
     from.computeFrequencies();
     to.computeFrequencies();
-    std::vector<MidiFile> contents;
-    for (MidiExportFile& file : files) contents.push_back(std::move(file.contents));
-    convertNotes(contents, conversionKeyMap(from.freqs, to.freqs));
-    for (size_t i = 0; i < files.size(); ++i) files[i].contents = std::move(contents[i]);
-    exportFiles(files);
+    const std::array<int, 128> keyMap = conversionKeyMap(from.freqs, to.freqs);
+    // One file at a time: each is converted and written before the next is
+    // read. The export is replaced at the first file that reads.
+    bool started = false;
+    forEachMidiFile(paths, [&](const std::string& path, MidiFile& file) {
+        convertNotes(file, keyMap);
+        if (!started) started = exported.start();
+        exported.add(path, file);
+    });
+    if (started) finishExport();
 }
 
 void MidiFilesArea::createSubsetScaleFromMidi(const Scale* source, const std::vector<std::string>& paths)
@@ -336,20 +351,24 @@ void MidiFilesArea::createSubsetScaleFromMidi(const Scale* source, const std::ve
     // A full list would refuse the new scale while the selection and the
     // exported files went to a scale that does not exist.
     if (!source || !scaleListHasRoom()) return;
-    std::vector<MidiExportFile> files = readMidiFiles(paths);
-    if (files.empty()) return;
-    Plug& effect = plug();
     ScaleDefinition from = source->definition;
     from.computeFrequencies();
-    std::vector<MidiFile> contents;
-    for (MidiExportFile& file : files) contents.push_back(std::move(file.contents));
-    const std::optional<SubsetSteps> subset = subsetNotes(contents, from);
+    // The steps used are counted over all the files before any is rewritten:
+    // each file is read once to count and once to rewrite, never all at once.
+    std::vector<long> counts(size_t(std::max(from.octsize, 1)), 0);
+    std::vector<std::string> readable;
+    forEachMidiFile(paths, [&](const std::string& path, MidiFile& file) {
+        countSubsetSteps(file, from, counts);
+        readable.push_back(path);
+    });
+    if (readable.empty()) return;
+    const std::optional<SubsetSteps> subset = subsetOf(counts);
     if (!subset) {
         Alerts::post(kAlertTitle, kNoMappedNotesAlert);
         return;
     }
-    for (size_t i = 0; i < files.size(); ++i) files[i].contents = std::move(contents[i]);
 
+    Plug& effect = plug();
     auto handle = std::make_unique<ScaleHandle>(new Scale([&effect] { return effect.getLIMConvert(); }, &effect,
                                                           kScaleMacroParamOffset, &effect.scaleCreators()));
     buildSubsetScale(**handle, from, *subset);
@@ -369,12 +388,18 @@ void MidiFilesArea::createSubsetScaleFromMidi(const Scale* source, const std::ve
     effect.postEntry(std::make_unique<ScaleEDLEntry>(active + 1, 0, false));
     editor.setPlainValue(kParamScale, float(active + 1));
     effect.endEditGroup();
-    exportFiles(files);
+
+    if (!exported.start()) return;
+    forEachMidiFile(readable, [&](const std::string& path, MidiFile& file) {
+        renumberForSubset(file, from, *subset);
+        exported.add(path, file);
+    });
+    finishExport();
 }
 
-void MidiFilesArea::exportFiles(std::vector<MidiExportFile>& files)
+void MidiFilesArea::finishExport()
 {
-    exported.write(files);
+    exported.finish();
     editor.setParameter(kGUIExportMidi, 0.0f);
 }
 

@@ -92,7 +92,8 @@ private:
     // The kept pop-up menu of a tag, else the layout's menu control.
     COptionMenu* menuOf(int tag);
     std::string menuEntryTitle(int tag, int index);
-    void exportFiles(std::vector<MidiExportFile>& files);
+    // Ends an export and shows its buttons.
+    void finishExport();
     void markExportTaken();
     std::vector<std::string> scaleNames();
     // Fills the menu control of a tag by fill and pops it up, if it exists.
@@ -105,7 +106,11 @@ private:
     int shownExportState = -1;
 };
 
-// Reads each file; one that cannot be read is left out with an alert.
-std::vector<MidiExportFile> readMidiFiles(const std::vector<std::string>& paths);
+// Reads the files one at a time and hands each that reads to use; a file's
+// memory goes before the next is read. One alert names the files that could
+// not be read, were too large, or did not fit in memory (there or in use).
+// The number of files handed on.
+size_t forEachMidiFile(const std::vector<std::string>& paths,
+                       const std::function<void(const std::string&, MidiFile&)>& use);
 
 }  // namespace rareri

@@ -23,14 +23,13 @@ bool isNoteOff(const MidiFileEvent& event)
 
 // Applies fn(track, event index, partner index) to every note-on.
 template <class Fn>
-void forEachNoteOn(std::vector<MidiFile>& files, Fn fn)
+void forEachNoteOn(MidiFile& file, Fn fn)
 {
-    for (MidiFile& file : files)
-        for (MidiFileTrack& track : file.tracks) {
-            const std::vector<int> partners = pairNotes(track);
-            for (size_t i = 0; i < track.events.size(); ++i)
-                if (isNoteOn(track.events[i])) fn(track, i, partners[i]);
-        }
+    for (MidiFileTrack& track : file.tracks) {
+        const std::vector<int> partners = pairNotes(track);
+        for (size_t i = 0; i < track.events.size(); ++i)
+            if (isNoteOn(track.events[i])) fn(track, i, partners[i]);
+    }
 }
 
 // The longest delta time a file can hold (four 7-bit bytes).
@@ -41,19 +40,29 @@ constexpr uint32_t kLongestDelta = 0x0FFFFFFF;
 // so that the file can still be written.
 void removeEmptiedEvents(MidiFileTrack& track)
 {
-    std::vector<MidiFileEvent> kept;
+    std::vector<MidiFileEvent>& events = track.events;
+    size_t kept = 0;
     uint32_t last = 0;
-    for (size_t i = 0; i < track.events.size(); ++i) {
-        MidiFileEvent& event = track.events[i];
+    for (size_t i = 0; i < events.size(); ++i) {
+        MidiFileEvent& event = events[i];
         if (event.bytes.empty()) {
-            if (i + 1 == track.events.size() || track.events[i + 1].tick - last <= kLongestDelta) continue;
+            if (i + 1 == events.size() || events[i + 1].tick - last <= kLongestDelta) continue;
             event.bytes = {0xFF, 0x01};
         }
         last = event.tick;
-        kept.push_back(std::move(event));
+        if (kept != i) events[kept] = std::move(event);
+        ++kept;
     }
-    track.events = std::move(kept);
+    events.resize(kept);
 }
+
+// The step of the source a key plays (-1 unmapped) and its octave, counted
+// in map sizes from the tonic key, downwards too: the key below the tonic is
+// in octave -1.
+struct StepOfKey {
+    int step;
+    int octave;
+};
 
 int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
@@ -107,67 +116,68 @@ std::array<int, 128> conversionKeyMap(const std::array<double, 128>& sourceFrequ
     return map;
 }
 
-void convertNotes(std::vector<MidiFile>& files, const std::array<int, 128>& keyMap)
+void convertNotes(MidiFile& file, const std::array<int, 128>& keyMap)
 {
-    forEachNoteOn(files, [&keyMap](MidiFileTrack& track, size_t i, int partner) {
+    forEachNoteOn(file, [&keyMap](MidiFileTrack& track, size_t i, int partner) {
         const int key = keyMap[track.events[i].bytes[1] & 0x7F];
         setNoteKey(track.events[i], key);
         if (partner >= 0) setNoteKey(track.events[size_t(partner)], key);
     });
 }
 
-std::optional<SubsetSteps> subsetNotes(std::vector<MidiFile>& files, const ScaleDefinition& source)
+namespace {
+
+StepOfKey stepOfKey(int k, const ScaleDefinition& source)
 {
     const int T = source.tonickey;
     const int M = std::max(1, source.mapsize);
-    const int N = source.octsize;
-    std::vector<int> count(size_t(std::max(N, 1)), 0);
+    const int position = ((k - T) % M + M) % M;
+    const int s = size_t(position) < source.mapping.size() ? source.mapping[size_t(position)] : -1;
+    return {s >= 0 && s < source.octsize ? s : -1, floorDiv(k - T, M)};
+}
 
-    // Work on copies, so that files without a mapped note stay untouched.
-    std::vector<MidiFile> edited = files;
-    struct Note {
-        MidiFileTrack* track;
-        size_t on;
-        int partner;
-        int step;
-        int octave;
-    };
-    std::vector<Note> notes;
-    std::vector<std::pair<MidiFileTrack*, size_t>> removed;
-    forEachNoteOn(edited, [&](MidiFileTrack& track, size_t i, int partner) {
-        const int k = track.events[i].bytes[1];
-        const int position = ((k - T) % M + M) % M;
-        const int s = size_t(position) < source.mapping.size() ? source.mapping[size_t(position)] : -1;
-        if (s < 0 || s >= N) {
-            removed.emplace_back(&track, i);
-            if (partner >= 0) removed.emplace_back(&track, size_t(partner));
+}  // namespace
+
+void countSubsetSteps(const MidiFile& file, const ScaleDefinition& source, std::vector<long>& counts)
+{
+    for (const MidiFileTrack& track : file.tracks)
+        for (const MidiFileEvent& event : track.events)
+            if (isNoteOn(event))
+                if (const int s = stepOfKey(event.bytes[1], source).step; s >= 0 && size_t(s) < counts.size())
+                    ++counts[size_t(s)];
+}
+
+std::optional<SubsetSteps> subsetOf(const std::vector<long>& counts)
+{
+    SubsetSteps subset;
+    for (size_t s = 0; s < counts.size(); ++s)
+        if (counts[s] > 0) subset.steps.push_back(int(s));
+    if (subset.steps.empty()) return std::nullopt;
+    return subset;
+}
+
+void renumberForSubset(MidiFile& file, const ScaleDefinition& source, const SubsetSteps& subset)
+{
+    const int T = source.tonickey;
+    const int size = int(subset.steps.size());
+    std::vector<int> newIndex(size_t(std::max(source.octsize, 1)), -1);
+    for (int i = 0; i < size; ++i)
+        if (size_t(subset.steps[size_t(i)]) < newIndex.size()) newIndex[size_t(subset.steps[size_t(i)])] = i;
+    forEachNoteOn(file, [&](MidiFileTrack& track, size_t i, int partner) {
+        const StepOfKey at = stepOfKey(track.events[i].bytes[1], source);
+        const int index = at.step >= 0 ? newIndex[size_t(at.step)] : -1;
+        if (index < 0) {
+            // The note goes with its note-off; the pairing is made already,
+            // so emptied events are taken out only at the end.
+            track.events[i].bytes.clear();
+            if (partner >= 0) track.events[size_t(partner)].bytes.clear();
             return;
         }
-        // Octaves counted downwards too: the key below the tonic is in octave -1.
-        notes.push_back({&track, i, partner, s, floorDiv(k - T, M)});
-        ++count[size_t(s)];
+        const int key = std::clamp(T + index + at.octave * size, 0, 127);
+        setNoteKey(track.events[i], key);
+        if (partner >= 0) setNoteKey(track.events[size_t(partner)], key);
     });
-    if (notes.empty()) return std::nullopt;
-
-    SubsetSteps subset;
-    std::vector<int> newIndex(count.size(), -1);
-    for (size_t s = 0; s < count.size(); ++s)
-        if (count[s] > 0) {
-            newIndex[s] = int(subset.steps.size());
-            subset.steps.push_back(int(s));
-        }
-    const int size = int(subset.steps.size());
-    for (const Note& note : notes) {
-        const int key = std::clamp(T + newIndex[size_t(note.step)] + note.octave * size, 0, 127);
-        setNoteKey(note.track->events[note.on], key);
-        if (note.partner >= 0) setNoteKey(note.track->events[size_t(note.partner)], key);
-    }
-    // The removed notes go last, once no index refers to them any more.
-    for (auto& [track, i] : removed) track->events[i].bytes.clear();
-    for (MidiFile& file : edited)
-        for (MidiFileTrack& track : file.tracks) removeEmptiedEvents(track);
-    files = std::move(edited);
-    return subset;
+    for (MidiFileTrack& track : file.tracks) removeEmptiedEvents(track);
 }
 
 }  // namespace rareri

@@ -32,19 +32,26 @@ std::array<int, 128> conversionKeyMap(const std::array<double, 128>& sourceFrequ
                                       const std::array<double, 128>& destinationFrequencies);
 
 // Gives every note-on and its note-off the mapped key; nothing else changes.
-void convertNotes(std::vector<MidiFile>& files, const std::array<int, 128>& keyMap);
+void convertNotes(MidiFile& file, const std::array<int, 128>& keyMap);
 
 // The steps of the source that a piece plays, ascending (step 0 the tonic).
 struct SubsetSteps {
     std::vector<int> steps;
 };
 
-// Renumbers the notes of the files for the subset of the source's steps that
-// they play: a note on step s, octave o (counted in map sizes from the tonic
-// key T) lands on key T + (position of s among the used steps) + o x (number
-// of used steps), clamped to 0..127. Notes on unmapped keys are removed with
-// their note-offs. With no note on a mapped key the files stay as they were
-// and the answer is empty.
-std::optional<SubsetSteps> subsetNotes(std::vector<MidiFile>& files, const ScaleDefinition& source);
+// Counts the notes a file plays on each step of the source (counts has one
+// entry per step; notes on unmapped keys count nowhere).
+void countSubsetSteps(const MidiFile& file, const ScaleDefinition& source, std::vector<long>& counts);
+
+// The steps with notes, from the counts of all the files of a piece; none
+// when no note lies on a mapped key.
+std::optional<SubsetSteps> subsetOf(const std::vector<long>& counts);
+
+// Renumbers the notes of a file for the subset of the source's steps that the
+// piece plays: a note on step s, octave o (counted in map sizes from the
+// tonic key T) lands on key T + (position of s among the used steps) + o x
+// (number of used steps), clamped to 0..127. Notes on unmapped keys are
+// removed with their note-offs.
+void renumberForSubset(MidiFile& file, const ScaleDefinition& source, const SubsetSteps& subset);
 
 }  // namespace rareri

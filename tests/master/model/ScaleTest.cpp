@@ -133,6 +133,21 @@ TEST_F(ScaleTest, ChordNotesOutsideMidiAreDropped)
     EXPECT_EQ(scale.chordMem[1][1], (std::vector<uint8_t>{0, 127}));
 }
 
+// A chord memory of a million notes keeps as many as the grid can record
+// (every MIDI note once), and the read says so.
+TEST_F(ScaleTest, ChordMemoryOfAMillionNotesIsCut)
+{
+    std::string chord;
+    for (int i = 0; i < 1000000; ++i) chord += (i ? "," : "") + std::to_string(i % 128);
+    auto node = parse(("{\"octsize\": 4, \"chordMem\": [[[" + chord + "], [60]]]}").c_str());
+    std::string repaired;
+    ASSERT_TRUE(scale.fromJSON(node.get(), nullptr, &repaired));
+    ASSERT_EQ(scale.chordMem[0][0].size(), kMaxChordNotes);
+    for (size_t i = 0; i < kMaxChordNotes; ++i) EXPECT_EQ(scale.chordMem[0][0][i], i);
+    EXPECT_EQ(scale.chordMem[0][1], (std::vector<uint8_t>{60}));
+    EXPECT_NE(repaired.find("more than 128 notes"), std::string::npos) << repaired;
+}
+
 // A tuning no edit could have made is refused and the scale kept; extreme
 // values in range still give finite frequencies.
 TEST_F(ScaleTest, DamagedTuningsAreRefusedAndExtremeOnesStayFinite)

@@ -115,7 +115,7 @@ std::vector<Timed> timedMessages(const MidiFile& file)
     std::vector<Timed> out;
     for (const MidiFileTrack& track : file.tracks)
         for (const MidiFileEvent& e : track.events)
-            if (!e.isMeta() && !e.isSysex() && !e.bytes.empty()) out.push_back({file.secondsAt(e.tick), e.bytes});
+            if (!e.isMeta() && !e.isSysex() && !e.bytes.empty()) out.push_back({file.secondsAt(e.tick), {e.bytes.begin(), e.bytes.end()}});
     std::stable_sort(out.begin(), out.end(), [](const Timed& a, const Timed& b) { return a.seconds < b.seconds; });
     return out;
 }

@@ -45,14 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<MidiFile> converted{file};
     ScaleDefinition destination;
     destination.computeFrequencies();
-    convertNotes(converted, conversionKeyMap(source.freqs, destination.freqs));
+    convertNotes(converted[0], conversionKeyMap(source.freqs, destination.freqs));
     for (size_t t = 0; t < file.tracks.size(); ++t)
         if (converted[0].tracks[t].events.size() != file.tracks[t].events.size()) std::abort();
     requireValidNotes(converted[0]);
 
     std::vector<MidiFile> subset{file};
-    if (auto steps = subsetNotes(subset, source)) {
+    std::vector<long> counts(size_t(std::max(source.octsize, 1)), 0);
+    countSubsetSteps(file, source, counts);
+    if (auto steps = subsetOf(counts)) {
         if (steps->steps.empty() || int(steps->steps.size()) > source.octsize) std::abort();
+        renumberForSubset(subset[0], source, *steps);
         requireValidNotes(subset[0]);
     }
     return 0;

@@ -24,6 +24,20 @@ std::vector<uint8_t> bytesOf(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A file to export: the path it was read from, and its contents.
+struct ExportFile {
+    std::string sourcePath;
+    MidiFile contents;
+};
+
+// One export of the files, written one by one as the editor does.
+bool exportAll(MidiExportFolder& folder, const std::vector<ExportFile>& files)
+{
+    if (!folder.start()) return false;
+    for (const ExportFile& file : files) folder.add(file.sourcePath, file.contents);
+    return folder.finish();
+}
+
 struct ExportFolderFixture : ::testing::Test {
     ExportFolderFixture()
     {
@@ -39,7 +53,7 @@ TEST_F(ExportFolderFixture, WritesEachFileUnderAUniqueNameInAFreshFolder)
 {
     MidiExportFolder folder(base.string());
     const MidiFile a = notesFile({60, 62}), b = notesFile({64}), c = notesFile({67});
-    ASSERT_TRUE(folder.write({{"/one/song.mid", a}, {"/two/song.mid", b}, {"song.mid", c}, {"/x/other", a}}));
+    ASSERT_TRUE(exportAll(folder, {{"/one/song.mid", a}, {"/two/song.mid", b}, {"song.mid", c}, {"/x/other", a}}));
     const fs::path made = folder.path();
     EXPECT_EQ(made.parent_path().parent_path(), base);
     EXPECT_EQ(made.parent_path().filename().string().rfind("com.Halvane.OrvixMasterMIDIExport.", 0), 0u);
@@ -51,7 +65,7 @@ TEST_F(ExportFolderFixture, WritesEachFileUnderAUniqueNameInAFreshFolder)
     EXPECT_FALSE(folder.taken);
 
     // The next export replaces this one in a folder of its own.
-    ASSERT_TRUE(folder.write({{"/one/next.mid", a}}));
+    ASSERT_TRUE(exportAll(folder, {{"/one/next.mid", a}}));
     EXPECT_NE(fs::path(folder.path()), made);
     EXPECT_EQ(folder.listFiles(), std::vector<std::string>{folder.path() + "next.mid"});
 }
@@ -60,8 +74,8 @@ TEST_F(ExportFolderFixture, WritesEachFileUnderAUniqueNameInAFreshFolder)
 TEST_F(ExportFolderFixture, ListsNumberedNamesInReadingOrder)
 {
     MidiExportFolder folder(base.string());
-    const std::vector<MidiExportFile> files(10, MidiExportFile{"/a/song.mid", notesFile({60})});
-    ASSERT_TRUE(folder.write(files));
+    const std::vector<ExportFile> files(10, ExportFile{"/a/song.mid", notesFile({60})});
+    ASSERT_TRUE(exportAll(folder, files));
     const std::vector<std::string> listed = folder.listFiles();
     ASSERT_EQ(listed.size(), 10u);
     const auto at = [&](const char* name) {
@@ -80,16 +94,16 @@ TEST_F(ExportFolderFixture, WrittenFilesStayAndOnlyAnEmptyFolderGoes)
     std::string first, second, emptied;
     {
         MidiExportFolder folder(base.string());
-        ASSERT_TRUE(folder.write({{"a.mid", a}}));
+        ASSERT_TRUE(exportAll(folder, {{"a.mid", a}}));
         first = folder.path();
-        ASSERT_TRUE(folder.write({{"b.mid", b}}));
+        ASSERT_TRUE(exportAll(folder, {{"b.mid", b}}));
         second = folder.path();
     }
     EXPECT_EQ(bytesOf(fs::path(first) / "a.mid"), writeMidiFile(a));
     EXPECT_EQ(bytesOf(fs::path(second) / "b.mid"), writeMidiFile(b));
     {
         MidiExportFolder folder(base.string());
-        ASSERT_TRUE(folder.write({{"a.mid", a}}));
+        ASSERT_TRUE(exportAll(folder, {{"a.mid", a}}));
         emptied = folder.path();
         fs::remove(fs::path(emptied) / "a.mid");
     }
@@ -103,7 +117,7 @@ TEST_F(ExportFolderFixture, ListsNoLink)
     const fs::path outside = base / "outside.mid";
     std::ofstream(outside) << "keep";
     MidiExportFolder folder(base.string());
-    ASSERT_TRUE(folder.write({{"a.mid", notesFile({60})}, {"b.mid", notesFile({62})}}));
+    ASSERT_TRUE(exportAll(folder, {{"a.mid", notesFile({60})}, {"b.mid", notesFile({62})}}));
     const std::string made = folder.path();
     fs::remove(fs::path(made) / "b.mid");
     fs::create_symlink(outside, fs::path(made) / "b.mid");
@@ -120,7 +134,7 @@ TEST_F(ExportFolderFixture, AWriteThatFailsLeavesNoPartialFileAndAlerts)
     MidiExportFolder folder(base.string());
     {
         FileSizeLimit limit(2048);
-        ASSERT_TRUE(folder.write({{"small.mid", small}, {"large.mid", large}}));
+        ASSERT_TRUE(exportAll(folder, {{"small.mid", small}, {"large.mid", large}}));
     }
     EXPECT_EQ(folder.listFiles(), std::vector<std::string>{folder.path() + "small.mid"});
     const auto alerts = Alerts::getInstance().takeAll();
@@ -134,7 +148,7 @@ TEST_F(ExportFolderFixture, ACopyThatFailsKeepsTheFileThereWasAndAlerts)
 {
     std::vector<int> many(400, 62);
     MidiExportFolder folder(base.string());
-    ASSERT_TRUE(folder.write({{"small.mid", notesFile({60})},
+    ASSERT_TRUE(exportAll(folder, {{"small.mid", notesFile({60})},
                               {"large.mid", notesFile(many)},
                               {"larger.mid", notesFile(std::vector<int>(500, 64))}}));
     const fs::path target = base / "chosen";

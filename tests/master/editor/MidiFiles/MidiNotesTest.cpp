@@ -30,6 +30,18 @@ ScaleDefinition equalTemperament(int n)
     return d;
 }
 
+// The subset as the editor makes it: the steps counted over all the files,
+// then each file renumbered; with no note on a mapped key nothing changes.
+std::optional<SubsetSteps> subsetOfFiles(std::vector<MidiFile>& files, const ScaleDefinition& source)
+{
+    std::vector<long> counts(size_t(std::max(source.octsize, 1)), 0);
+    for (const MidiFile& file : files) countSubsetSteps(file, source, counts);
+    const std::optional<SubsetSteps> subset = subsetOf(counts);
+    if (subset)
+        for (MidiFile& file : files) renumberForSubset(file, source, *subset);
+    return subset;
+}
+
 TEST(MidiNotes, PairsEachNoteOffWithTheOldestSoundingNoteOfItsChannelAndKey)
 {
     MidiFileTrack track;
@@ -54,7 +66,7 @@ TEST(MidiNotes, ConversionChangesOnlyKeysOfNotesAndTheirNoteOffs)
     const std::vector<MidiFileEvent> before = withoutKeys(files[0]);
     std::array<int, 128> map{};
     for (int k = 0; k < 128; ++k) map[size_t(k)] = 127 - k;
-    convertNotes(files, map);
+    convertNotes(files[0], map);
     EXPECT_EQ(noteOnKeys(files[0]), (std::vector<int>{67, 66, 65, 64}));
     EXPECT_EQ(noteOffKeys(files[0]), (std::vector<int>{67, 66, 65, 64}));
     EXPECT_EQ(withoutKeys(files[0]), before);
@@ -79,7 +91,7 @@ TEST(MidiNotes, SubsetRenumbersNotesByTheStepsThePiecePlays)
     for (const SubsetCase& c : cases) {
         std::vector<MidiFile> files{notesFile(c.keys)};
         const std::vector<MidiFileEvent> before = withoutKeys(files[0]);
-        const auto subset = subsetNotes(files, twelve);
+        const auto subset = subsetOfFiles(files, twelve);
         ASSERT_TRUE(subset) << c.name;
         EXPECT_EQ(subset->steps, c.steps) << c.name;
         EXPECT_EQ(noteOnKeys(files[0]), c.newKeys) << c.name;
@@ -93,7 +105,7 @@ TEST(MidiNotes, NotesOnUnmappedKeysGoWithTheirNoteOffs)
     ScaleDefinition twelve = equalTemperament(12);
     twelve.mapping[1] = -1;  // C# and every key an octave from it
     std::vector<MidiFile> files{notesFile({60, 61, 62, 73})};
-    const auto subset = subsetNotes(files, twelve);
+    const auto subset = subsetOfFiles(files, twelve);
     ASSERT_TRUE(subset);
     EXPECT_EQ(subset->steps, (std::vector<int>{0, 2}));
     EXPECT_EQ(noteOnKeys(files[0]), (std::vector<int>{60, 61}));
@@ -112,7 +124,7 @@ TEST(MidiNotes, ARemovedNoteThatBridgesAGapNoDeltaTimeHoldsStaysAsEmptyText)
     file.tracks[0].events = {{longest, {0x90, 61, 90}}, {2 * longest, {0x80, 61, 0}}, {3 * longest, {0x90, 60, 90}},
                              {3 * longest, {0x80, 60, 0}}, {3 * longest, {0xFF, 0x2F}}};
     std::vector<MidiFile> files{file};
-    ASSERT_TRUE(subsetNotes(files, twelve));
+    ASSERT_TRUE(subsetOfFiles(files, twelve));
     const std::vector<uint8_t> bytes = writeMidiFile(files[0]);
     MidiFile again;
     std::string error;
@@ -127,7 +139,7 @@ TEST(MidiNotes, NoMappedNoteLeavesTheFilesAsTheyWere)
     twelve.mapping[1] = -1;
     std::vector<MidiFile> files{notesFile({61, 49, 85}), notesFile({})};
     const std::vector<MidiFile> before = files;
-    EXPECT_FALSE(subsetNotes(files, twelve));
+    EXPECT_FALSE(subsetOfFiles(files, twelve));
     for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(writeMidiFile(files[i]), writeMidiFile(before[i]));
 }
 
@@ -140,7 +152,7 @@ TEST(MidiNotes, SubsetScalePutsItsLowestStepAtTheTonicFrequency)
     const ScaleDefinition twelve = equalTemperament(12);
     for (const std::vector<int>& keys : {std::vector<int>{60, 64, 67, 72, 48}, {62, 65, 69, 50, 86}, {60}}) {
         std::vector<MidiFile> files{notesFile(keys)};
-        const auto subset = subsetNotes(files, twelve);
+        const auto subset = subsetOfFiles(files, twelve);
         ASSERT_TRUE(subset);
         FakeEngine engine;
         Scale scale = makeScale(engine);
