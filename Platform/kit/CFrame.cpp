@@ -99,6 +99,10 @@ std::vector<CRect> CFrame::takeRepaintAreas()
 CMouseEventResult CFrame::onMouseDown(CPoint& where, int32_t buttons)
 {
     if (modalView) return modalView->onMouseDown(where, buttons);
+    // A press still held (another button pressed during a drag, or one whose
+    // release never came here) ends before this one begins: each view holds
+    // one press at a time.
+    forgetPress();
     if (CTextEdit* field = getOpenTextEntry(); field && isOnOpenTextEntry(where)) {
         // The press never reaches the views under the field (a table would
         // take it for a row's click or drag).

@@ -7,6 +7,7 @@
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
+#include "master/editor/ScaleInfo/MapSizeField.h"
 #include "master/editor/ScaleList/ScaleExport.h"
 #include "master/editor/TuningTable/TuningCells.h"
 #include "master/engine/RareriEditorTags.h"
@@ -115,9 +116,9 @@ ScaleInfoBox::ScaleInfoBox(const CRect& rect, CFrame* frame, CControlListener* l
     addField(kSteps, CRect(kFieldLeft, kStepsTop, 214, kStepsTop + kRowHeight), 1, 0.1, kLeftText)
         ->setDisabledColour(kLabelGrey);
     addLabel(kMapSizeTop, "MAP SIZE  :");
-    // A plain drag moves through the snapped sizes (reported as the snap
-    // control), a fine drag one size at a time.
-    auto* mapSize = addField<nSnappedTTText>(kMapSize, CRect(kFieldLeft, kMapSizeTop, 214, kMapSizeTop + kRowHeight),
+    // A plain drag or notch moves through the snapped sizes, a fine drag or
+    // notch one size at a time.
+    auto* mapSize = addField<MapSizeField>(kMapSize, CRect(kFieldLeft, kMapSizeTop, 214, kMapSizeTop + kRowHeight),
                                              kMapSizeFreeStep, 0.1, kLeftText);
     mapSize->setFreeDrag(kMapSizeSnap, 2);
     addLabel(kMapStartTop, "MAP START  :");

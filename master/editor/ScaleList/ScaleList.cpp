@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace rareri {
 
@@ -283,8 +284,27 @@ std::vector<Scale*> ScaleList::scalesOfRows(const std::vector<int32_t>& rows) co
     return scales;
 }
 
+void ScaleList::keepDoubleClickOnItsRow(CPoint& where, int32_t buttons)
+{
+    const CPoint local = toChild(where);
+    const bool onRows = barAt(where) == Bar::none;
+    nTableRow* under = onRows ? rowAt(local) : nullptr;
+    if (!(buttons & kDoubleClick)) {
+        firstPressRow = under ? under->getRowNumber() : -1;
+        firstPressInRow = under ? local.y - under->getViewSize().top : 0;
+        return;
+    }
+    // The first press made a partly shown row active, which scrolled it
+    // into view: the second press goes where that row is now.
+    const int first = std::exchange(firstPressRow, -1);
+    const bool moved = onRows && first >= 0 && (!under || under->getRowNumber() != first);
+    if (nTableRow* row = moved ? viewOfRow(first) : nullptr)
+        where.y += row->getViewSize().top + firstPressInRow - local.y;
+}
+
 CMouseEventResult ScaleList::onMouseDown(CPoint& where, int32_t buttons)
 {
+    keepDoubleClickOnItsRow(where, buttons);
     // Alt on a scroll bar brings the active scale's row into view.
     if ((buttons & kAlt) && barAt(where) != Bar::none && !refreshing.isSet()) {
         makeRowVisible(activeRow);

@@ -198,6 +198,9 @@ private:
     // A drag near the top or bottom edge scrolls the list a little.
     void autoScrollNearEdge(const CPoint& where);
     int dropDestination() const;
+    // A double click's second press moved onto the row its first press
+    // took, where the first press left it.
+    void keepDoubleClickOnItsRow(CPoint& where, int32_t buttons);
 
     Plug& plug;
     ScaleListDragData dragData;
@@ -214,6 +217,10 @@ private:
     COptionMenu* mappingModeMenu;
     int activeRow = 0;
     int menuRow = -1;
+    // The row the last single press took and its height within the row: a
+    // double click acts there, though that press scrolled the row away.
+    int firstPressRow = -1;
+    CCoord firstPressInRow = 0;
     int dragKind = -1;
     // The scroll position of the latest auto-scroll step of a drag.
     float autoScrollMark = -1;

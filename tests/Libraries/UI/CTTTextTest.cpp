@@ -117,6 +117,30 @@ TEST_F(CTTTextTest, ADragWhoseReleaseAnAlertTakesEndsAtTheAlert)
     EXPECT_EQ(editor.gestures.size(), 2u);
 }
 
+// A right press during a left drag: the frame ends the drag before the new
+// press begins (each gesture ends), and a field that is still pressed again
+// while it drags goes on in its one gesture.
+TEST_F(CTTTextTest, ASecondButtonDuringADragLeavesNoGestureOpen)
+{
+    CTTText* field = makeField();
+    press({100, 900}, kLButton);
+    move({100, 890}, kLButton);
+    press({100, 890}, kRButton);
+    release({100, 890}, kLButton);
+    release({100, 890}, kRButton);
+    EXPECT_FALSE(field->isDragging());
+    EXPECT_EQ(editor.gestures, (std::vector<std::string>{"b7", "e7", "b7", "e7"}));
+    EXPECT_EQ(pointer.shows, (std::vector<bool>{false, true, false, true}));
+
+    editor.gestures.clear();
+    CPoint at(100, 900);
+    field->onMouseDown(at, kLButton);
+    field->onMouseDown(at, kRButton);
+    field->onMouseUp(at, kLButton);
+    EXPECT_FALSE(field->isDragging());
+    EXPECT_EQ(editor.gestures, (std::vector<std::string>{"b7", "e7"}));
+}
+
 TEST(CTTTextTexts, SplitsValueAndUnitAndOffersTheValueForTyping)
 {
     struct Case {

@@ -7,6 +7,7 @@
 #include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Menus/OptionMenus.h"
+#include "Libraries/UI/Widgets/Pages/nPage.h"
 #include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Tables/TableWidgets.h"
 #include "Libraries/UI/Widgets/Tables/nLazyTable.h"
@@ -18,6 +19,7 @@
 #include "Platform/kit/CRecordingContext.h"
 #include "WidgetFixtures.h"
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -30,13 +32,13 @@ struct TableTest : ::testing::Test {
 
     // A table at (10, 20), 300 x 240, rows of 24.
     template <typename T = nTable>
-    T* makeTable(int rows, int mode, bool marker = false, int maxRows = 2049)
+    T* makeTable(int rows, int mode, bool marker = false, int maxRows = 2049, CViewContainer* parent = nullptr)
     {
         auto* t = new T(CRect(10, 20, 310, 260), frame, 1, &log, &editor, 24, 2, nullptr, maxRows, marker, mode,
                         0xffffffff, 0xff402010, 0xff303030);
         t->addRowNumberColumn(0, 0xffc0c0c0, 0, 0, 0, 40);
         t->addTextValueColumn(1, 8000, false, 0xffc0c0c0, 0xff808080, 40, 80, 0, true);
-        frame->addView(t);
+        (parent ? parent : frame)->addView(t);
         t->setRowCount(rows);
         t->rebuild(false, true);
         draw();
@@ -385,26 +387,43 @@ TEST_F(TableTest, ARebuildWaitsForTheReleaseOfAPressACellTook)
     (void)field;
 }
 
-// An alert raised while a cell is dragged takes the release: the cell's
-// drag ends there (the pointer shows again), and the rebuild the press held
-// back runs at the next pass.
-TEST_F(TableTest, AnAlertOverAHeldCellEndsThePressAndLetsTheRebuildRun)
+// A press whose release will not come: an alert raised while a cell is
+// dragged takes the release, and so does the page around the table switched
+// away (a record showing another settings page). The cell's drag ends there
+// (the pointer shows again), and the rebuild the press held back runs at the
+// table's next pass. The alert comes last: it stays over the frame.
+TEST_F(TableTest, APressWhoseReleaseWillNotComeEndsAndLetsTheRebuildRun)
 {
-    nTable* t = makeTable(4, 1);
-    auto* field = static_cast<CTTText*>(t->getRowViews()[1]->getCell(1));
-    CPoint p(10 + 60, 20 + 24 + 10);
-    frame->onMouseDown(p, kLButton);
-    CPoint q(10 + 60, 20 + 24 + 30);
-    frame->onMouseMoved(q, kLButton);
-    ASSERT_TRUE(field->isDragging());
-    t->setRowCount(2);
-    t->rebuild(false, false);
-    showAlertInFrame(frame, "Alert", "raised during the drag");
-    EXPECT_FALSE(field->isDragging());
-    EXPECT_FALSE(field->isPointerHidden());
-    EXPECT_FALSE(t->isPressHeld());
-    draw();
-    EXPECT_EQ(t->getRowViews().size(), 2u);
+    const struct {
+        const char* name;
+        std::function<void(nPage*)> takeRelease;
+    } cases[] = {
+        {"the page switched away", [](nPage* page) { page->setCurrentPage(0); }},
+        {"an alert", [this](nPage*) { showAlertInFrame(frame, "Alert", "raised during the drag"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* page = new nPage(CRect(0, 0, 400, 600), frame, 2, 1);
+        page->setCurrentPage(1);
+        frame->addView(page);
+        nTable* t = makeTable(4, 1, false, 2049, page);
+        auto* field = static_cast<CTTText*>(t->getRowViews()[1]->getCell(1));
+        CPoint p(10 + 60, 20 + 24 + 10);
+        frame->onMouseDown(p, kLButton);
+        CPoint q(10 + 60, 20 + 24 + 30);
+        frame->onMouseMoved(q, kLButton);
+        ASSERT_TRUE(field->isDragging());
+        t->setRowCount(2);
+        t->rebuild(false, false);
+        c.takeRelease(page);
+        EXPECT_FALSE(field->isDragging());
+        EXPECT_FALSE(field->isPointerHidden());
+        EXPECT_FALSE(t->isPressHeld());
+        page->setCurrentPage(1);
+        draw();
+        EXPECT_EQ(t->getRowViews().size(), 2u);
+        frame->removeView(page, true);
+    }
 }
 
 // A press in the cell being typed into stays there and keeps the typed

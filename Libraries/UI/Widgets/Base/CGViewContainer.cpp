@@ -8,6 +8,9 @@ CGViewContainer::CGViewContainer(const CRect& rect, CFrame* frame, CBitmap* back
 
 void CGViewContainer::setHidden(bool state)
 {
+    // A press held inside gets no release once hidden (the mouse no longer
+    // reaches the views here): it ends now, as its release would end it.
+    if (state && !hidden) forgetPress();
     hidden = state;
     setVisible(!state);
     setDirty(true);

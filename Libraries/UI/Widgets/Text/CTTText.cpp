@@ -262,9 +262,13 @@ CMouseEventResult CTTText::pressAfterClicks(CPoint& where, int32_t buttons)
     dragAccumulator = 0;
     dragStartValue = value;
     dragDistance = 0;
-    dragging = true;
-    beginEdit();
-    setPointerVisible(false, true);
+    // Another button pressed during the drag goes on in the drag's gesture:
+    // one release ends it.
+    if (!dragging) {
+        dragging = true;
+        beginEdit();
+        setPointerVisible(false, true);
+    }
     if ((buttons & fineModifier) || (buttons & kRButton)) return kMouseEventHandled;
     return onMouseMoved(where, buttons);
 }

@@ -617,6 +617,30 @@ TEST_F(GestureUndo, ADragRightAfterAWheelRunIsAStepOfItsOwn)
     EXPECT_EQ(stepRatio(1), step);
 }
 
+// A right press on STEPS while a left press drags it, both released, through
+// the editor's frame: every gesture begun has ended and no edit group stays
+// open (pointer help, host gestures and the graphs wait for none).
+TEST_F(GestureUndo, ALeftAndARightPressOnStepsLeaveNoGestureOpen)
+{
+    showPage(0);
+    CTTText* steps = field(kSteps);
+    ASSERT_NE(steps, nullptr);
+    CFrame* frame = editor().getFrame();
+    CPoint at = centreOf(steps);
+    frame->onMouseDown(at, kLButton);
+    CPoint up = at;
+    up.offset(0, -4);
+    frame->onMouseMoved(up, kLButton);
+    settle();
+    frame->onMouseDown(up, kRButton);
+    settle();
+    frame->onMouseUp(up, kLButton);
+    frame->onMouseUp(up, kRButton);
+    settle();
+    EXPECT_FALSE(editor().isGestureActive());
+    EXPECT_FALSE(plug->editGroupOpen.load());
+}
+
 // A marker dragged with harmonics as the snap source, its own harmonics and
 // those of the step below shown: it lands on a harmonic of the step below,
 // never on one of its own.

@@ -6,12 +6,11 @@
 
 #include "support/SkipOutsideCI.h"
 
-#include "Libraries/PlugBase/PlugBaseChunk.h"
+#include "support/SavedState.h"
 
 #include <cJSON.h>
 
 #include <fstream>
-#include <sstream>
 
 // After gtest: Xlib's macros would break gtest.
 #include "support/MasterEditorSession.h"
@@ -36,19 +35,6 @@ constexpr const char* kState = R"({"presets": [{"name": "Snap", "parameters": {}
 constexpr int kEnableX = 756, kMaxX = 920;
 int rowY(int row) { return 112 + 24 * row; }
 windowdriving::Area cell(int x, int row) { return {x - 30, rowY(row) - 10, x + 30, rowY(row) + 10}; }
-
-// The saved state's JSON text (the host writes the chunk as a plug-in
-// hands it over, compressed).
-std::string savedText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string chunk = bytes.str();
-    std::string text;
-    decompressChunk(chunk.data(), chunk.size(), text);
-    return text;
-}
 
 }  // namespace
 
@@ -82,7 +68,7 @@ TEST(MacroPrimeTableSession, EditsInTheSnapMacrosPrimeTableAreKeptByTheMacro)
     EXPECT_FALSE(session.keepPicture("macro-primes").empty());
     ASSERT_EQ(session.close().exitCode, 0);
 
-    cJSON* saved = cJSON_Parse(savedText(out).c_str());
+    cJSON* saved = cJSON_Parse(savedStateText(out).c_str());
     ASSERT_NE(saved, nullptr);
     cJSON* macro = cJSON_GetArrayItem(cJSON_GetObjectItem(cJSON_GetObjectItem(saved, "macros"), "macros"), 0);
     char* shown = cJSON_PrintUnformatted(cJSON_GetObjectItem(macro, "snapPrimes"));

@@ -641,6 +641,31 @@ TEST_F(InfoFixture, AFreeMapSizeGestureMovesOnFromTheSizeShown)
     }
 }
 
+// A plain wheel notch over MAP SIZE moves to the next snapped size in its
+// direction, down as well as up; a size between them moves to its neighbour.
+TEST_F(InfoFixture, APlainWheelNotchOverTheMapSizeMovesToTheNextSnappedSizeEitherWay)
+{
+    ScaleInfoBox* box = this->box();
+    ASSERT_TRUE(box);
+    CTTText* field = box->field(kMapSize);
+    const CRect r = field->getViewSize();
+    const struct {
+        int from;
+        float notch;
+        int to;
+    } cases[] = {{24, -1, 12}, {24, 1, 36}, {19, 1, 24}, {19, -1, 12}, {12, -1, 1}, {96, 1, 119}, {119, 1, 128}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + (c.notch > 0 ? " up" : " down"));
+        plug->postEntry(std::make_unique<MapEDLEntry>(0, c.from, -1));
+        settle();
+        ASSERT_EQ(field->getValue(), float(c.from));
+        ASSERT_TRUE(field->onWheel(CPoint(r.left + 2, r.top + 5), c.notch, 0));
+        field->finishWheelGesture();
+        settle();
+        EXPECT_EQ(active().mapsize, c.to);
+    }
+}
+
 TEST_F(InfoFixture, ThePeriodRowGrowsButDoesNotShrinkWhilePressed)
 {
     ScaleInfoBox* box = this->box();
