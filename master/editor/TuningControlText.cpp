@@ -3,11 +3,7 @@
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
-#include "master/editor/PlugEd.h"
 #include "master/editor/TuningTable/TuningCells.h"
-#include "master/engine/Plug.h"
-#include "master/engine/TagTextFormat.h"
-#include "master/model/Ratio.h"
 
 namespace rareri {
 
@@ -17,29 +13,55 @@ constexpr uint32_t kValueColour = textColour(139, 175, 198);
 constexpr uint32_t kUnitColour = textColour(76, 160, 223);
 constexpr uint32_t kDisabledColour = textColour(128, 128, 128);
 
-CTuningTTText* tuningCell(const CRect& rect, CControlListener* listener, int32_t tag, VGEditor* editor,
-                          const stbtt_fontinfo* font)
+template <class Cell = CTuningTTText>
+Cell* tuningCell(const CRect& rect, CControlListener* listener, int32_t tag, VGEditor* editor,
+                 const stbtt_fontinfo* font)
 {
-    auto* cell = new CTuningTTText(rect, listener, tag, editor, font, 0.1, 0.001, kLeftText, mediumFontSize,
-                                   kValueColour, kUnitColour, nullptr);
+    auto* cell = new Cell(rect, listener, tag, editor, font, 0.1, 0.001, kLeftText, mediumFontSize, kValueColour,
+                          kUnitColour, nullptr);
     cell->setDisabledColour(kDisabledColour);
     return cell;
 }
 
-// A cell without a tag: no tag's text names its value, so it shows the value
-// (a slider value) as an interval in the editor's measure, and takes no
-// edits. The dual row's saved period is one.
-class IntervalValueCell : public CTuningTTText {
+// The dual row's first cell: a reset click brings back what its row was
+// given to bring back (the saved period, posted exactly), not a slider value
+// that no one set.
+class ResettableCell : public CTuningTTText {
 public:
     using CTuningTTText::CTuningTTText;
-    void setValue(float value) override
+    bool resetToDefault() override
     {
-        CTuningTTText::setValue(value);
-        auto* plugEd = dynamic_cast<PlugEd*>(editor);
-        if (!plugEd) return;
-        const LIMConvert measure = plugEd->effect().getLIMConvert();
-        setText((hertzValueText(measure.ratioToUnits(sliderValueToRatio(value)), -1) + " " + measure.unitName).c_str());
+        if (resetAction) resetAction();
+        return true;
     }
+    std::function<void()> resetAction;
+};
+
+// A cell without a tag: it shows the text it is given (the saved period's
+// interval, made from the ratio itself, so that it rounds as the period's own
+// text does) and takes no edits. A text wider than the cell ends in an
+// ellipsis.
+class GivenTextCell : public CTuningTTText {
+public:
+    using CTuningTTText::CTuningTTText;
+    void show(float value, const std::string& text)
+    {
+        given = text;
+        // Without an editor the value keeps the text set here.
+        setText(given.c_str());
+        setValue(value);
+        invalid();
+    }
+    // The row moves and sizes the cell as the first cell's text changes: the
+    // given text is fitted again.
+    void setViewSize(const CRect& rect, bool invalidate = true) override
+    {
+        CTuningTTText::setViewSize(rect, invalidate);
+        if (!given.empty()) show(getValue(), given);
+    }
+
+private:
+    std::string given;
 };
 
 CView* tuningRow(const LayoutElement& e, int kind, int secondTag)
@@ -66,11 +88,11 @@ nDualCTuningTTText::nDualCTuningTTText(const CRect& rect, CControlListener* list
 
 CTTText* nDualCTuningTTText::makeField(const CRect& rect, CControlListener* listener, int32_t tag, VGEditor* editor)
 {
-    if (tag >= 0) return tuningCell(rect, listener, tag, editor, font);
-    auto* cell = new IntervalValueCell(rect, nullptr, tag, editor, font, 0.1, 0.001, kLeftText, mediumFontSize,
-                                       kValueColour, kUnitColour, nullptr);
+    if (tag >= 0) return tuningCell<ResettableCell>(rect, listener, tag, editor, font);
+    auto* cell = tuningCell<GivenTextCell>(rect, nullptr, tag, nullptr, font);
     cell->setMouseEnabled(false);
     cell->setTextEntryDisabled(true);
+    cell->setTruncate(true);
     return cell;
 }
 
@@ -103,15 +125,16 @@ void registerTuningControlTexts(WidgetRegistry& registry, std::function<void(nVa
         {"label", "colonXPos", "tag2"});
 }
 
-void showPeriods(nVaneTuningControlText& row, float period, float savedPeriod)
+void showPeriods(nVaneTuningControlText& row, const PeriodRow& shown)
 {
     auto* pair = dynamic_cast<nDualCTTText*>(row.getValueControl());
     if (!pair) return;
-    for (auto [field, value] : {std::pair{pair->getFirst(), period}, std::pair{pair->getSecond(), savedPeriod}}) {
-        if (!field) continue;
-        field->setValue(value);
-        field->invalid();
+    if (auto* first = dynamic_cast<ResettableCell*>(pair->getFirst())) {
+        first->resetAction = shown.resetToSaved;
+        first->setValue(shown.period);
+        first->invalid();
     }
+    if (auto* second = dynamic_cast<GivenTextCell*>(pair->getSecond())) second->show(shown.savedPeriod, shown.savedText);
 }
 
 }  // namespace rareri

@@ -7,6 +7,7 @@
 #include "Libraries/UI/Widgets/Values/nVaneControlText.h"
 
 #include <functional>
+#include <string>
 
 class WidgetRegistry;
 
@@ -39,7 +40,14 @@ public:
 
 // keepDual receives each "DualTuningControlText" row as it is made.
 void registerTuningControlTexts(WidgetRegistry& registry, std::function<void(nVaneTuningControlText*)> keepDual);
+// What the dual period row shows: the period and the saved period as slider
+// values, the saved period's text, and what a reset click on the period does.
+struct PeriodRow {
+    float period = 0.5f, savedPeriod = 0.5f;
+    std::string savedText;
+    std::function<void()> resetToSaved;
+};
 // The dual row's two cells show the current period and the saved one.
-void showPeriods(nVaneTuningControlText& row, float period, float savedPeriod);
+void showPeriods(nVaneTuningControlText& row, const PeriodRow& shown);
 
 }  // namespace rareri

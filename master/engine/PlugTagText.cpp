@@ -183,10 +183,7 @@ std::optional<std::string> PlugTagText::scaleText(int tag)
         case kRefKey: return noteNumberText(d.refkey, plug.noteNaming(), octaveOffset);
         case kRefFreq: return hertzText(d.reffreq, precision);
         case kScaleInfoPeriod: return ratioText(d.period, precision);
-        case kScaleInfoPeriodLog: {
-            const LIMConvert measure = plug.getLIMConvert();
-            return hertzValueText(measure.ratioToUnits(d.period.value()), precision) + " " + measure.unitName;
-        }
+        case kScaleInfoPeriodLog: return intervalUnitsText(d.period.value(), plug.getLIMConvert(), precision);
         case kGUIScaleCreator: return plug.creators.creatorName(active->creatorIndex);
         case kScaleCreatorMode: return active->creatorMode.empty() ? "-" : joined(active->creatorMode, " ");
         default: return std::nullopt;

@@ -37,6 +37,12 @@ std::string logText(double r, const LIMConvert& measure, int precision);
 std::string hertzValueText(double value, int precision);
 // The same followed by " Hz".
 inline std::string hertzText(double value, int precision) { return hertzValueText(value, precision) + " Hz"; }
+// The size of r in the measure's units as hertzValueText writes a value,
+// then a blank and the unit's name ("1200 cents").
+inline std::string intervalUnitsText(double r, const LIMConvert& measure, int precision)
+{
+    return hertzValueText(measure.ratioToUnits(r), precision) + " " + measure.unitName;
+}
 
 // How MIDI keys are written: names ("C3"), decimal ("60") or hex ("3Ch").
 enum NoteFormat : int { kNoteFormatNames = 0, kNoteFormatDecimal = 1, kNoteFormatHex = 2 };

@@ -530,16 +530,17 @@ bool Scale::isStepIntegerRatio(int i) const { return isIntegerRatio(stepIndexRat
 
 bool Scale::isStepAtReference(int i) const
 {
+    // The period first: a scale of 2048 steps has it at index 2047, past the
+    // stored slots.
+    if (i == definition.octsize - 1)
+        return definition.period.num == savedDefinition.period.num &&
+               definition.period.den == savedDefinition.period.den;
     if (i >= kStepSlots) return false;
-    Ratio current = stepIndexRatio(i), saved{1.0, 1.0};
-    if (i == definition.octsize - 1) {
-        saved = savedDefinition.period;
-    } else {
-        // A creator makes the steps: they are what its settings give, never
-        // an unsaved change (as the scale's name and reset buttons say).
-        if (scaleCache) return true;
-        if (i >= 0) saved = savedDefinition.steps[static_cast<size_t>(i)].ratio;
-    }
+    // A creator makes the steps: they are what its settings give, never an
+    // unsaved change (as the scale's name and reset buttons say).
+    if (scaleCache) return true;
+    const Ratio current = stepIndexRatio(i);
+    const Ratio saved = i >= 0 ? savedDefinition.steps[static_cast<size_t>(i)].ratio : Ratio{1.0, 1.0};
     return current.num == saved.num && current.den == saved.den;
 }
 

@@ -12,6 +12,7 @@
 #include "master/editor/TuningControlText.h"
 #include "master/editor/ScaleInfo/TypedInfo.h"
 #include "master/engine/Plug.h"
+#include "master/engine/TagTextFormat.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
 
@@ -159,7 +160,13 @@ void ScaleInfoArea::idle()
     refreshWanted = false;
     const InfoValues values = readValues();
     if (box) box->update(values);
-    if (periods) showPeriods(*periods, values.period, values.savedPeriod);
+    if (periods) {
+        PeriodRow row{values.period, values.savedPeriod, values.savedPeriodText, {}};
+        // A reset click brings back the saved period, as the box's own
+        // period fields do.
+        row.resetToSaved = [this] { edits.resetToSaved(kScaleInfoPeriodLog); };
+        showPeriods(*periods, row);
+    }
     // The name, the description and the tonic link wherever else they show.
     editor.setParameter(kScaleName, 1.0f);
     editor.setParameter(kScaleInfo, 1.0f);
@@ -182,6 +189,7 @@ InfoValues ScaleInfoArea::readValues()
     v.savedMapStart = saved.tonickey;
     v.period = float(ratioToSliderValue(d.period));
     v.savedPeriod = float(ratioToSliderValue(saved.period));
+    v.savedPeriodText = intervalUnitsText(saved.period.value(), plug.getLIMConvert(), -1);
     v.refFreq = frequencyValue(d.reffreq);
     v.savedRefFreq = frequencyValue(saved.reffreq);
     v.linked = handle->tonicLinked;

@@ -32,6 +32,8 @@ struct InfoValues {
     int mapSize = 12, savedMapSize = 12;
     int mapStart = 60, savedMapStart = 60;
     float period = 0.5f, savedPeriod = 0.5f;
+    // The saved period in the interval measure, as the period's own text.
+    std::string savedPeriodText;
     float refFreq = 0.0f, savedRefFreq = 0.0f;
     bool linked = true;
     bool fromCreator = false;

@@ -91,6 +91,8 @@ std::unique_ptr<EDLGroupEntry> invertStepsGroup(const Scale& scale, int scaleInd
 {
     auto group = std::make_unique<EDLGroupEntry>();
     for (int i : stepIndexes(selected, scale.definition.octsize)) {
+        // The period inverted and reduced into itself would be 1/1.
+        if (i == scale.definition.octsize - 1) continue;
         const Ratio r = scale.stepIndexRatio(i);
         Ratio inverted = clampedStepRatio(r.den, r.num);
         scale.reduceToPeriod(inverted);

@@ -32,7 +32,7 @@ std::unique_ptr<EDLGroupEntry> stepChangeGroup(int scale, const std::vector<Step
 std::unique_ptr<TuningTableEDLEntry> deleteStepsRecord(int scale, int stepCount, const std::vector<int>& selected);
 // Selected steps (period included) not at their saved ratio go back to it.
 std::unique_ptr<EDLGroupEntry> resetStepsGroup(const Scale& scale, int scaleIndex, const std::vector<int>& selected);
-// Each selected step becomes period-reduced den/num.
+// Each selected step but the period becomes period-reduced den/num.
 std::unique_ptr<EDLGroupEntry> invertStepsGroup(const Scale& scale, int scaleIndex, const std::vector<int>& selected);
 
 struct SnapLimits {

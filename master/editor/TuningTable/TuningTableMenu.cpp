@@ -154,7 +154,7 @@ void TuningTable::buildRowMenu()
     menuRowStep = stepOfRow(contextRow);
     if (steps.empty() || !isAttached()) return;
     ScaleHandle& scale = host.activeScale();
-    bool creator = false, anyEdited = false, rowEdited = false;
+    bool creator = false, anyEdited = false, rowEdited = false, anyInvertible = false;
     int stepCount = 0;
     std::optional<StepToSnap> toApproximate;
     const int n = steps.size() == 1 ? steps.front() : -1;
@@ -162,8 +162,11 @@ void TuningTable::buildRowMenu()
         std::lock_guard<Scale> lock(*scale);
         creator = scale->scaleCache != nullptr;
         stepCount = scale->definition.octsize;
-        for (int t : steps)
+        for (int t : steps) {
             if (t >= 1 && t <= stepCount && !scale->isStepAtReference(t - 1)) anyEdited = true;
+            // The period is not inverted: into itself it would be 1/1.
+            if (t >= 1 && t < stepCount) anyInvertible = true;
+        }
         rowEdited = n >= 1 && n <= stepCount && !scale->isStepAtReference(n - 1);
         if (n >= 1 && !creator) toApproximate = stepToSnap(*scale, n);
     }
@@ -174,7 +177,7 @@ void TuningTable::buildRowMenu()
         if (!creator) {
             rowMenu->addEntry("Delete steps");
             if (anyEdited) rowMenu->addEntry("Reset steps");
-            rowMenu->addEntry("Invert ratios");
+            rowMenu->addEntry("Invert ratios", -1, anyInvertible ? 0 : COptionMenu::kMenuDisabled);
             rowMenu->addEntry("Snap to ratios");
         }
         addMacroMenu(*rowMenu, !anyEdited || creator, 1, true);
@@ -199,7 +202,7 @@ void TuningTable::buildRowMenu()
         }
         if (n != stepCount) rowMenu->addEntry("Delete step");
         rowMenu->addEntry("Reset step", -1, rowEdited ? 0 : COptionMenu::kMenuDisabled);
-        rowMenu->addEntry("Invert ratio");
+        rowMenu->addEntry("Invert ratio", -1, n != stepCount ? 0 : COptionMenu::kMenuDisabled);
         rowMenu->addEntry("Snap to ratio");
         if (!approximations.empty()) {
             COptionMenu* best = addSubMenu(*rowMenu, kApproximationsTag, "Best approximations", this);

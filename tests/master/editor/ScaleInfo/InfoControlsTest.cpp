@@ -2,6 +2,8 @@
 // change posts records that the engine applies to the active scale, and the
 // box shows the result.
 #include "tests/master/editor/ScaleInfo/InfoFixture.h"
+#include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/TrueType/TrueTypeText.h"
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Platform/kit/CRecordingContext.h"
@@ -17,6 +19,7 @@
 #include "master/editor/ScaleList/ScaleList.h"
 #include "tests/master/editor/FindView.h"
 #include "master/editor/TuningControlText.h"
+#include "master/editor/TuningTable/TuningCells.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
@@ -749,6 +752,116 @@ TEST_F(InfoFixture, TheLayoutsPeriodRowReadsThePeriodAndTheSavedOne)
     EXPECT_EQ(pair->getFirst()->getText().rfind("1901.9", 0), 0u) << pair->getFirst()->getText();
     EXPECT_EQ(pair->getSeparator()->getText(), " / ");
     EXPECT_EQ(pair->getSecond()->getText(), "1200 cents");
+}
+
+// The reset-modifier click reaches every control that takes one with the
+// value its view gives: for the period row beside the box, the saved period
+// as the box's own period fields give it, posted exactly.
+TEST_F(InfoFixture, AResetClickOnThePeriodRowBringsBackTheSavedPeriod)
+{
+    ASSERT_NE(editor().views.dualTuningControlText, nullptr);
+    auto* pair = dynamic_cast<nDualCTTText*>(editor().views.dualTuningControlText->getValueControl());
+    ASSERT_NE(pair, nullptr);
+    ScaleInfoBox* box = this->box();
+    ASSERT_NE(box, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> click;
+    };
+    const Case cases[] = {
+        {"the period row's period",
+         [&] {
+             CTTText& first = *pair->getFirst();
+             const CRect a = first.getMouseableArea();
+             CPoint where((a.left + a.right) / 2, (a.top + a.bottom) / 2);
+             first.onMouseDown(where, kLButton | kControl);
+         }},
+        {"the box's period interval",
+         [&] {
+             const CRect r = box->field(kScaleInfoPeriodLog)->getViewSize();
+             const CRect b = box->getViewSize();
+             CPoint where(b.left + r.left + 2, b.top + r.top + 2);
+             box->onMouseDown(where, kLButton | kControl);
+         }},
+    };
+    for (const Case& c : cases) {
+        change(kScaleInfoPeriod, periodValue(3.0));
+        ASSERT_NEAR(active().period.value(), 3.0, 1e-3) << c.name;
+        c.click();
+        settle();
+        EXPECT_EQ(active().period.num, 2.0) << c.name;
+        EXPECT_EQ(active().period.den, 1.0) << c.name;
+        // At the saved period a reset posts nothing.
+        const size_t steps = undoSteps();
+        c.click();
+        settle();
+        EXPECT_EQ(undoSteps(), steps) << c.name;
+    }
+}
+
+// The period row's two cells write one period alike (the saved one made from
+// its ratio, not from a slider value), and a text too wide for the row ends in
+// an ellipsis instead of being cut at the box's edge.
+TEST_F(InfoFixture, ThePeriodRowWritesOnePeriodOneWayAndFitsItsTexts)
+{
+    ASSERT_NE(editor().views.dualTuningControlText, nullptr);
+    auto* row = editor().views.dualTuningControlText;
+    auto* pair = dynamic_cast<nDualCTTText*>(row->getValueControl());
+    ASSERT_NE(pair, nullptr);
+    auto* saved = dynamic_cast<CTuningTTText*>(pair->getSecond());
+    ASSERT_NE(saved, nullptr);
+    auto savedAs = [&](Ratio period) {
+        withActive([&](Scale& s) {
+            s.definition.period = period;
+            s.savedDefinition.period = period;
+        });
+        editor().markStale(Views{View::scaleInfo});
+        settle();
+        CRecordingContext context;
+        row->drawRect(&context, row->getViewSize());
+    };
+    savedAs({27, 8});
+    EXPECT_EQ(pair->getFirst()->getText(), "2105.87 cents");
+    EXPECT_EQ(saved->getText(), "2105.87 cents");
+    EXPECT_FALSE(saved->isTextTruncated());
+    // The texts fit the row beside the label.
+    auto width = [](const std::string& text) {
+        float w = 0;
+        measureTTString(getTTFont("Montserrat-Bold"), text.c_str(), &w, nullptr, float(mediumFontSize));
+        return w;
+    };
+    EXPECT_LE(width(pair->getFirst()->getText()) + float(pair->getSeparator()->getViewSize().width()) +
+                  width(saved->getText()),
+              float(pair->getViewSize().width()));
+
+    // Near the lowest period the two texts are longer than the row.
+    savedAs({1, 1000003});
+    EXPECT_EQ(saved->fullText(), pair->getFirst()->getText());
+    EXPECT_LE(width(saved->getText()), float(saved->getViewSize().width()));
+    if (saved->isTextTruncated()) {
+        EXPECT_EQ(saved->getText().substr(saved->getText().size() - 3), "\xe2\x80\xa6");
+    }
+}
+
+// Every label of the layout's pages shows whole in its own rectangle: a
+// right-aligned label wider than its box lost its first letter at the box's
+// left edge.
+TEST_F(InfoFixture, EveryLabelOfTheLayoutFitsItsRectangle)
+{
+    std::vector<CStaticTextLabel*> labels;
+    std::function<void(CView*)> walk = [&](CView* view) {
+        if (auto* label = dynamic_cast<CStaticTextLabel*>(view)) labels.push_back(label);
+        if (auto* container = dynamic_cast<CViewContainer*>(view))
+            for (CView* child : container->getChildren()) walk(child);
+    };
+    walk(editor().getFrame());
+    ASSERT_GT(labels.size(), 50u);
+    for (CStaticTextLabel* label : labels) {
+        float w = 0;
+        measureTTString(getTTFont("Montserrat-Bold"), label->getText().c_str(), &w, nullptr,
+                        float(label->getFontSize()));
+        EXPECT_LE(w, float(label->getViewSize().width())) << label->getText();
+    }
 }
 
 // A creator's scale that follows an automatic mapping takes its map size from

@@ -59,7 +59,9 @@ TEST(RowMenuRecords, StepOperationsOnSelectedRows)
         {"reset only edited", {1, 2, 4}, resetStepsGroup, {{1, 5, 4}}},
         {"reset nothing edited", {1, 3}, resetStepsGroup, {}},
         {"invert in period", {3}, invertStepsGroup, {{2, 4, 3}}},
-        {"invert tonic and period", {0, 4}, invertStepsGroup, {{3, 1, 1}}},
+        // Into itself the period would become 1/1: it is not inverted.
+        {"invert tonic and period", {0, 4}, invertStepsGroup, {}},
+        {"invert a step and the period", {3, 4}, invertStepsGroup, {{2, 4, 3}}},
     };
     for (const Case& c : cases) EXPECT_EQ(ratios(c.make(scale, kScaleIndex, c.selected).get()), c.want) << c.name;
 
@@ -71,6 +73,19 @@ TEST(RowMenuRecords, StepOperationsOnSelectedRows)
     EXPECT_TRUE(insert->midLog);
     EXPECT_EQ(indexes(insert.get()), std::vector<int>{2});
     EXPECT_EQ(insert->selection, std::vector<int>{3});
+}
+
+// At 2048 steps the period is step index 2047, past the stored slots: at its
+// saved ratio it counts as unedited, and a reset posts nothing for it.
+TEST(RowMenuRecords, TheLargestScalesPeriodAtItsSavedRatioIsNoEdit)
+{
+    SmallScale s(std::vector<Ratio>(2047, Ratio{3, 2}));
+    ASSERT_EQ(s.scale.definition.octsize, 2048);
+    EXPECT_TRUE(s.scale.isStepAtReference(2047));
+    EXPECT_EQ(resetStepsGroup(s.scale, kScaleIndex, {2048}), nullptr);
+    s.scale.definition.period = {3, 1};
+    EXPECT_FALSE(s.scale.isStepAtReference(2047));
+    EXPECT_EQ(ratios(resetStepsGroup(s.scale, kScaleIndex, {2048}).get()), (std::vector<Written>{{2047, 2, 1}}));
 }
 
 TEST(RowMenuRecords, SnapPostsOnlyChangedForms)

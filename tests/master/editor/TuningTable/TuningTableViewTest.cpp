@@ -395,6 +395,76 @@ TEST_F(TableFixture, RowMenuPostsItsRecords)
     EXPECT_EQ(mods->ratioMods[0]->steps, std::vector<int32_t>{6});
 }
 
+// Inverted into itself the period would be 1/1: the PERIOD row's "Invert
+// ratio" is greyed, and several rows with the period invert the others only.
+TEST_F(TableFixture, ThePeriodRowTakesNoInversion)
+{
+    capture();
+    auto entryFlags = [&](const char* title) {
+        const COptionMenu* menu = table->getRowMenu();
+        for (int i = 0; i < menu->getNbEntries(); ++i)
+            if (menu->getEntry(i)->title == title) return menu->getEntry(i)->flags;
+        ADD_FAILURE() << "no " << title;
+        return -1;
+    };
+    selectSteps({12});
+    table->buildRowMenu();
+    EXPECT_EQ(entryFlags("Invert ratio"), COptionMenu::kMenuDisabled);
+    EXPECT_FALSE(table->getRowMenu()->choose(2));
+    selectSteps({0, 12});
+    table->buildRowMenu();
+    EXPECT_EQ(entryFlags("Invert ratios"), COptionMenu::kMenuDisabled);
+    selectSteps({3, 12});
+    table->buildRowMenu();
+    EXPECT_EQ(entryFlags("Invert ratios"), 0);
+    EXPECT_TRUE(posted.empty());
+}
+
+// A scale of 2048 steps keeps its period at step index 2047, past the stored
+// steps: at its saved ratio the PERIOD row is unedited like any other.
+TEST_F(TableFixture, TheLargestScalesPeriodRowAtItsSavedRatioIsUnedited)
+{
+    // More steps, the saved period kept.
+    plug->postEntry(std::make_unique<StepsEDLEntry>(0, 2048));
+    settle();
+    ASSERT_EQ(table->rowsOfStep(2048).size(), 1u);
+    // A drawing pass shows the scroll bar the table scrolls with.
+    CRecordingContext context;
+    table->drawRect(&context, table->getViewSize());
+    table->makeRowVisible(table->rowsOfStep(2048).front());
+    table->drawRect(&context, table->getViewSize());
+    TuningTableRow* row = rowOf(2048);
+    ASSERT_NE(row, nullptr);
+    auto* label = dynamic_cast<StepLabel*>(row->getCell(0));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->shownText(), "PERIOD");
+
+    selectSteps({2048});
+    table->buildRowMenu();
+    const COptionMenu* menu = table->getRowMenu();
+    int reset = -1;
+    for (int i = 0; i < menu->getNbEntries(); ++i)
+        if (menu->getEntry(i)->title == std::string("Reset step")) reset = i;
+    ASSERT_GE(reset, 0);
+    EXPECT_EQ(menu->getEntry(reset)->flags, COptionMenu::kMenuDisabled);
+    // The macro entries offer no reset with the macro.
+    for (int32_t m = 0; m < menu->getNbEntries(); ++m) {
+        const COptionMenu* sub = menu->getSubMenu(m);
+        if (!sub || menu->getEntry(m)->title != std::string("Macro")) continue;
+        for (int i = 0; i < sub->getNbEntries(); ++i)
+            EXPECT_EQ(std::string(sub->getEntry(i)->title).find("and reset"), std::string::npos);
+    }
+
+    // A reset click on the row's ratio cell posts nothing.
+    capture();
+    CTuningTTText* cell = cellOf(2048, kRatioTagBase);
+    ASSERT_NE(cell, nullptr);
+    const CRect& area = cell->getViewSize();
+    CPoint p(row->getViewSize().left + area.left + 2, row->getViewSize().top + area.top + 4);
+    EXPECT_EQ(row->onMouseDown(p, kLButton | kControl), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    EXPECT_TRUE(posted.empty());
+}
+
 TEST_F(TableFixture, DraggedRowsCarryTheirSteps)
 {
     selectSteps({12, 0, 3});
