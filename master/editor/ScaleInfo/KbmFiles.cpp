@@ -150,7 +150,7 @@ bool KbmFiles::import(const std::string& path, int index)
         linked = handle->tonicLinked;
     }
     if (!readKbmFile(path, *map, steps)) {
-        alert(baseName(path) + " : Error reading kbm file.");
+        alert("Error reading kbm file.");
         return false;
     }
     auto group = std::make_unique<EDLGroupEntry>();

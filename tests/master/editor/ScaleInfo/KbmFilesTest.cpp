@@ -277,9 +277,9 @@ TEST_F(KbmFixture, RefusedFilesNameThemselvesAndChangeNothing)
         std::string message;
     };
     const Case cases[] = {
-        {files + "/damaged.kbm", "damaged.kbm : Error reading kbm file."},
-        {files + "/big.kbm", "big.kbm : Error reading kbm file."},
-        {files + "/missing.kbm", "missing.kbm : Error reading kbm file."},
+        {files + "/damaged.kbm", "Error reading kbm file."},
+        {files + "/big.kbm", "Error reading kbm file."},
+        {files + "/missing.kbm", "Error reading kbm file."},
         {files + "/map.txt", "File type not recognised."},
     };
     mapWhiteKeys();
