@@ -51,7 +51,7 @@ protected:
 
 class FlatButton2 : public FlatButton {
 public:
-    // onFill: 0xRRGGBB, or -1 for no fill.
+    // onFill: a kit colour word (red in the low byte), or -1 for no fill.
     FlatButton2(const CRect& rect, CControlListener* listener, int32_t tag, const char* text,
                 const stbtt_fontinfo* font, int64_t onFill);
     void draw(CDrawContext* context) override;
