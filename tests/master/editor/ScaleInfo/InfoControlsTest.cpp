@@ -20,6 +20,8 @@
 #include "tests/master/editor/FindView.h"
 #include "master/editor/TuningControlText.h"
 #include "master/editor/TuningTable/TuningCells.h"
+#include "Libraries/UI/Widgets/Tables/nTableRow.h"
+#include "master/model/Macros.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
@@ -754,48 +756,111 @@ TEST_F(InfoFixture, TheLayoutsPeriodRowReadsThePeriodAndTheSavedOne)
     EXPECT_EQ(pair->getSecond()->getText(), "1200 cents");
 }
 
-// The reset-modifier click reaches every control that takes one with the
-// value its view gives: for the period row beside the box, the saved period
-// as the box's own period fields give it, posted exactly.
-TEST_F(InfoFixture, AResetClickOnThePeriodRowBringsBackTheSavedPeriod)
+// The reset-modifier click on each control that takes one gives the value
+// its view gives for a reset: for the period row beside the box, the saved
+// period as the box's own period fields give it, posted exactly; for a
+// macro's RANGE cell, the neutral amount 1/1 through the record a typed
+// amount posts; a scale's name takes none. A second reset posts nothing.
+TEST_F(InfoFixture, AResetClickGivesEachControlsOwnResetValue)
 {
     ASSERT_NE(editor().views.dualTuningControlText, nullptr);
     auto* pair = dynamic_cast<nDualCTTText*>(editor().views.dualTuningControlText->getValueControl());
     ASSERT_NE(pair, nullptr);
     ScaleInfoBox* box = this->box();
     ASSERT_NE(box, nullptr);
+    // A global Bend macro with one group of amount 81/80, selected.
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    insert->type = kMacroTypeBend;
+    plug->postEntry(std::move(insert));
+    auto amount = [&] { return plug->macros.macroAt(0)->stepMods.at(0).amount; };
+    auto setAmount = [&](Ratio r) {
+        auto group = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kRatioModAmt, -1, 0);
+        group->value = r.num;
+        group->value2 = r.den;
+        group->stepModIndex = 0;
+        plug->postEntry(std::move(group));
+        settle();
+    };
+    {
+        auto groups = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertRatioMod, -1, 0);
+        auto group = std::make_unique<StepMod>();
+        group->amount = Ratio{81, 80};
+        group->steps = {2};
+        groups->ratioMods.push_back(std::move(group));
+        plug->postEntry(std::move(groups));
+        settle();
+    }
+    change(kGUIMacroList, 0);
+    auto find = [&](auto pick) {
+        CView* found = nullptr;
+        std::function<void(CView*)> walk = [&](CView* view) {
+            if (!found && pick(view)) found = view;
+            if (auto* c = dynamic_cast<CViewContainer*>(view))
+                for (CView* child : c->getChildren()) walk(child);
+        };
+        walk(editor().getFrame());
+        return found;
+    };
+    auto clickAt = [&](CView* view, int32_t buttons) {
+        ASSERT_NE(view, nullptr);
+        const CRect r = view->getViewSize();
+        CPoint where = view->localToFrame(CPoint(r.left + 3, (r.top + r.bottom) / 2));
+        editor().getFrame()->onMouseDown(where, buttons);
+        editor().getFrame()->onMouseUp(where, buttons);
+    };
+    auto rangeCell = [&] {
+        return find([](CView* v) { return dynamic_cast<CTTText*>(v) && static_cast<CTTText*>(v)->getTag() == kMacroStepListAmt; });
+    };
+    auto nameCell = [&] {
+        auto* list = dynamic_cast<ScaleList*>(find([](CView* v) { return dynamic_cast<ScaleList*>(v) != nullptr; }));
+        if (!list) return static_cast<CView*>(nullptr);
+        CRecordingContext context;
+        list->drawRect(&context, list->getViewSize());
+        return list->getRowViews().empty() ? nullptr : list->getRowViews()[0]->getCell(2);
+    };
+    const std::string name = active().name;
     struct Case {
         const char* name;
-        std::function<void()> click;
+        int page;
+        std::function<void()> moveOff;
+        std::function<CView*()> control;
+        std::function<void()> expectReset;
     };
     const Case cases[] = {
-        {"the period row's period",
+        {"the period row's period", 0, [&] { change(kScaleInfoPeriod, periodValue(3.0)); },
+         [&] { return static_cast<CView*>(pair->getFirst()); },
          [&] {
-             CTTText& first = *pair->getFirst();
-             const CRect a = first.getMouseableArea();
-             CPoint where((a.left + a.right) / 2, (a.top + a.bottom) / 2);
-             first.onMouseDown(where, kLButton | kControl);
+             EXPECT_EQ(active().period.num, 2.0);
+             EXPECT_EQ(active().period.den, 1.0);
          }},
-        {"the box's period interval",
+        {"the box's period interval", 0, [&] { change(kScaleInfoPeriod, periodValue(3.0)); },
+         [&] { return static_cast<CView*>(box->field(kScaleInfoPeriodLog)); },
          [&] {
-             const CRect r = box->field(kScaleInfoPeriodLog)->getViewSize();
-             const CRect b = box->getViewSize();
-             CPoint where(b.left + r.left + 2, b.top + r.top + 2);
-             box->onMouseDown(where, kLButton | kControl);
+             EXPECT_EQ(active().period.num, 2.0);
+             EXPECT_EQ(active().period.den, 1.0);
          }},
+        {"a Bend group's RANGE", 1, [&] { setAmount({81, 80}); }, rangeCell,
+         [&] {
+             EXPECT_EQ(amount().num, 1.0);
+             EXPECT_EQ(amount().den, 1.0);
+         }},
+        {"a scale's NAME", 0, [&] {}, nameCell,
+         [&] { EXPECT_EQ(active().name, name); }},
     };
     for (const Case& c : cases) {
-        change(kScaleInfoPeriod, periodValue(3.0));
-        ASSERT_NEAR(active().period.value(), 3.0, 1e-3) << c.name;
-        c.click();
+        SCOPED_TRACE(c.name);
+        editor().uiPage = c.page;
+        editor().layout();
         settle();
-        EXPECT_EQ(active().period.num, 2.0) << c.name;
-        EXPECT_EQ(active().period.den, 1.0) << c.name;
-        // At the saved period a reset posts nothing.
+        c.moveOff();
+        clickAt(c.control(), kLButton | kControl);
+        settle();
+        c.expectReset();
+        // At the reset value a reset posts nothing.
         const size_t steps = undoSteps();
-        c.click();
+        clickAt(c.control(), kLButton | kControl);
         settle();
-        EXPECT_EQ(undoSteps(), steps) << c.name;
+        EXPECT_EQ(undoSteps(), steps);
     }
 }
 
