@@ -59,7 +59,8 @@ private:
 namespace rareri {
 
 // A record the editor wants in effect now: applied at once (no undo step) when
-// the hold gives exclusive access, else posted to the worker like any edit.
+// the hold gives exclusive access and no record waits for the worker, else
+// posted to the worker like any edit, behind those records.
 void applyNowOrPost(EDLWorker& worker, const EngineHold& hold, EDLEntryPtr entry);
 
 }  // namespace rareri
