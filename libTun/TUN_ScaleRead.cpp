@@ -10,10 +10,19 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace TUN {
 
 namespace {
+
+// A file keeps one object per keyword, composition and formula line, each
+// several times the size of its line: more lines than any tuning needs (a
+// formula for each note, redefined many times over) are refused rather than
+// kept, so that a file of millions takes no more memory than itself.
+constexpr size_t kMaxKeptLines = 4096;
+const std::string kTooManyLines =
+    "More than " + std::to_string(kMaxKeptLines) + " keywords, compositions and formulas: too many for a tuning.";
 
 // What one read keeps besides the scale itself.
 struct ReadState {
@@ -164,6 +173,8 @@ long CSingleScale::Read(CStringParser& parser)
         return -1L;
     };
 
+    const auto fullyKept = [&] { return keywords.size() + compositions.size() + formulas.size() >= kMaxKeptLines; };
+
     // Reads the value of a key the current section knows; returns 1 to go on.
     const auto readValue = [&](int key, long note, const std::string& value) -> long {
         std::string text;
@@ -203,6 +214,7 @@ long CSingleScale::Read(CStringParser& parser)
                     default: return 1;
                 }
                 if (!readString(value, text)) return fail(kStringExpected);
+                if (!field && key != kKeyDate && !text.empty() && fullyKept()) return fail(kTooManyLines);
                 if (field) {
                     *field = text;
                 } else if (key == kKeyDate) {
@@ -244,6 +256,7 @@ long CSingleScale::Read(CStringParser& parser)
                     TuningFormula formula(note);
                     if (!formula.Parse(text) || !formula.ReferencesValid())
                         return fail("Formula syntax error or parameter refers to invalid note index!");
+                    if (fullyKept()) return fail(kTooManyLines);
                     formula.Apply(frequencies);
                     formulas.push_back(formula);
                     if (!allFinitePositive(frequencies)) return fail(kOutOfRange);

@@ -10,6 +10,14 @@
 // Inflated state texts above this size are refused as corrupt or hostile.
 constexpr size_t kMaxStateTextBytes = size_t(64) << 20;
 
+// State texts of more values than this are refused before they are parsed:
+// parsed, each value costs about 100 bytes, so this keeps a load's tree
+// within about 600 MB where 64 MB of short values would take 2.5 GB. The
+// states the product writes stay below it: 128 scales of 2047 steps with a
+// Randomise macro in every place hold about 2.2 million values, Switch
+// macros that set values on every step up to the text limit about 4.5 million.
+constexpr size_t kMaxStateValues = 6'000'000;
+
 // "ZIP " followed by the zlib stream of text plus its NUL. False (and out
 // empty) when zlib fails.
 bool compressChunk(const std::string& text, int level, std::vector<char>& out);

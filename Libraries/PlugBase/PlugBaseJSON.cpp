@@ -8,9 +8,11 @@
 
 #include "Libraries/PlugBase/HostTurn.h"
 #include "Libraries/PlugBase/JsonText.h"
+#include "Libraries/PlugBase/JsonValueCount.h"
 #include "Libraries/PlugBase/ParameterRegistry.h"
 #include "Libraries/PlugBase/PlugBaseChunk.h"
 #include "Libraries/PlugBase/PlugBaseRelaxed.h"
+#include "Platform/os/Alerts.h"
 
 namespace {
 
@@ -163,6 +165,10 @@ int32_t PlugBaseJSON::setChunk(void* data, int32_t byteSize, bool isPreset)
     std::string text;
     const ChunkTextResult read = decompressChunk(data, static_cast<size_t>(byteSize), text);
     if (read != ChunkTextResult::kPlain && read != ChunkTextResult::kInflated) return 0;
+    if (const size_t values = countJSONValues(text.data(), text.size()); values > kMaxStateValues) {
+        refuseStateValues(values);
+        return 0;
+    }
     cJSON* tree = nullptr;
     {
         const StateChunkScope applying;
@@ -172,6 +178,17 @@ int32_t PlugBaseJSON::setChunk(void* data, int32_t byteSize, bool isPreset)
     parametersChanged(true);
     cJSON_Delete(tree);
     return byteSize;
+}
+
+// A state too large to parse changes nothing; the user is told why.
+void PlugBaseJSON::refuseStateValues(size_t values)
+{
+    char product[256] = {};
+    getEffectName(product);
+    const std::string message = "The state holds " + std::to_string(values) + " values, more than the " +
+                                std::to_string(kMaxStateValues) +
+                                " a state can hold: it was not loaded, and the current state is kept.";
+    Alerts::post(product, message.c_str());
 }
 
 cJSON* PlugBaseJSON::parseStateJSON(const char* text, size_t length, bool isPreset)

@@ -26,7 +26,8 @@ public:
     int32_t getChunk(void** data, bool isPreset) override;
     // Applies a chunk (plain or "ZIP "). Answers byteSize when it was applied
     // and 0 when it was refused (null, empty, not a state tree, a damaged or
-    // oversized compressed stream): then nothing changes.
+    // oversized compressed stream, a text of more than kMaxStateValues
+    // values, which an alert names): then nothing changes.
     int32_t setChunk(void* data, int32_t byteSize, bool isPreset) override;
 
     // Preset tree of the current program, or the bank tree; null when none can be made.
@@ -69,4 +70,8 @@ protected:
     std::vector<char> chunkText;
     int compressionLevel = 9;
     PlugProgram defaultValues;
+
+private:
+    // Tells the user why a state of this many values was refused.
+    void refuseStateValues(size_t values);
 };

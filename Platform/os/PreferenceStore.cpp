@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "Platform/os/Alerts.h"
 #include "Platform/os/Folders.h"
@@ -28,24 +30,42 @@ std::string preferenceFolder()
     return config.empty() ? std::string() : config + "/Orvix";
 }
 
-enum class FileState { missing, readable, unreadable };
+// A domain's file holds a few settings of a few kilobytes: one far larger is
+// no preference file, and is refused before any memory is asked for it.
+constexpr size_t kMaxPreferenceFileBytes = size_t(1) << 20;
 
-// The whole file as text.
+enum class FileState { missing, readable, notRegular, tooLarge, unreadable };
+
+// The whole file as text. Only a regular file is opened: opening a pipe of
+// that name would wait for a writer that may never come.
 FileState readWholeFile(const std::string& path, std::string& text)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return FileState::missing;
-    text.clear();
-    char chunk[8192];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return failed ? FileState::unreadable : FileState::readable;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return FileState::missing;
+    if (!S_ISREG(info.st_mode)) return FileState::notRegular;
+    std::vector<char> bytes;
+    switch (readRegularFileWhole(path, kMaxPreferenceFileBytes, bytes)) {
+        case WholeFileRead::read: text.assign(bytes.begin(), bytes.end()); return FileState::readable;
+        case WholeFileRead::tooLarge: return FileState::tooLarge;
+        case WholeFileRead::unreadable: break;
+    }
+    return FileState::unreadable;
 }
 
-// The domain's object; null with state unreadable when the file does not
-// hold a JSON object.
+// Why a file present was not read, for the alert that names it.
+std::string unreadableReason(FileState state)
+{
+    switch (state) {
+        case FileState::notRegular: return " is not a regular file";
+        case FileState::tooLarge:
+            return " is larger than " + std::to_string(kMaxPreferenceFileBytes >> 20) +
+                   " MB, more than a preference file holds,";
+        default: return " could not be read";
+    }
+}
+
+// The domain's object; null with a state other than readable or missing
+// when the file is present but does not hold a JSON object.
 cJSON* readDomain(const std::string& path, FileState& state)
 {
     std::string text;
@@ -111,11 +131,11 @@ bool writePreference(const std::string& domain, const std::string& key, const st
 
     FileState state;
     cJSON* tree = readDomain(path, state);
-    if (state == FileState::unreadable) {
+    if (state != FileState::readable && state != FileState::missing) {
         std::string aside = path + ".unreadable";
         if (std::rename(path.c_str(), aside.c_str()) != 0) return false;
-        Alerts::post("KyrrAudio : Preferences", ("The preference file " + path + " could not be read and was kept as " +
-                                                 aside + "\nYour earlier settings are in that file")
+        Alerts::post("KyrrAudio : Preferences", ("The preference file " + path + unreadableReason(state) +
+                                                 " and was kept as " + aside + "\nYour earlier settings are in that file")
                                                     .c_str());
     }
     if (!tree) tree = cJSON_CreateObject();

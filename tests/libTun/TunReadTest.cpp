@@ -230,3 +230,33 @@ TEST(TunRead, SectionsInAnyOrder)
         EXPECT_NEAR(scale->frequencies[1] / scale->frequencies[0], 1.125, 1e-12);
     }
 }
+
+// Each keyword, composition and formula line is kept as an object several
+// times its size: a file of more such lines than a tuning needs is refused
+// with its reason, one of as many as are kept is read.
+TEST(TunRead, AFileOfMoreKeptLinesThanATuningNeedsIsRefused)
+{
+    const std::string functional = "[Functional Tuning]\nnote 0 = \"!8.1758\"\n";
+    const struct {
+        const char* what;
+        std::string line;
+    } cases[] = {
+        {"keywords", "Keyword = \"k\"\n"},
+        {"compositions", "Composition = \"a|b|c|d|e\"\n"},
+        {"formulas", "note 1 = \"#>-1 %100\"\n"},
+    };
+    for (const auto& c : cases) {
+        const bool info = c.line[0] != 'n';
+        const auto file = [&](size_t lines) {
+            std::string lined;
+            for (size_t i = 0; i < lines; ++i) lined += c.line;
+            return kV2Head + (info ? "[Info]\n" + lined + functional : functional + lined) + "[Scale End]\n";
+        };
+        CSingleScale scale;
+        EXPECT_EQ(readTun(scale, file(4095)), 1) << c.what << ": " << scale.err.GetError();
+        const Outcome refused = read(file(200000));
+        EXPECT_EQ(refused.result, -1) << c.what;
+        EXPECT_NE(refused.error.find("More than 4096 keywords, compositions and formulas"), std::string::npos)
+            << c.what << ": " << refused.error;
+    }
+}

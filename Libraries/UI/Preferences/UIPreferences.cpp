@@ -1,6 +1,8 @@
 #include "Libraries/UI/Preferences/UIPreferences.h"
 
+#include "Libraries/PlugBase/JsonValueCount.h"
 #include "Libraries/PlugBase/PlugBase.h"
+#include "Libraries/PlugBase/PlugBaseChunk.h"
 #include "Libraries/PlugBase/SupportFiles.h"
 #include "Libraries/PlugBase/Utilities.h"
 #include "Libraries/UI/Bitmaps/ColourConversions.h"
@@ -18,7 +20,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -442,13 +446,27 @@ cJSON* UIPreferences::readDefaultsFile() const
     if (!path || !*path) return nullptr;
     createDefaultStateFolder(path);
     writeDefaultStateFile(effect, path);
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return nullptr;
-    std::string text;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-    std::fclose(file);
-    cJSON* json = cJSON_Parse(text.c_str());
+    // The file is a state: one that is no regular file (a pipe would wait
+    // for a writer), or larger than a state, is refused before it is read.
+    std::vector<char> text;
+    switch (readRegularFileWhole(path, kMaxStateTextBytes, text)) {
+        case WholeFileRead::read: break;
+        case WholeFileRead::unreadable:
+            Alerts::post(kFileAccessErrorTitle, fileAccessErrorText(path, false).c_str());
+            return nullptr;
+        case WholeFileRead::tooLarge:
+            Alerts::post(kFileAccessErrorTitle, ("\"" + std::string(path) + "\" is larger than a state (more than " +
+                                                 std::to_string(kMaxStateTextBytes >> 20) + " MB)")
+                                                    .c_str());
+            return nullptr;
+    }
+    if (countJSONValues(text.data(), text.size()) > kMaxStateValues) {
+        Alerts::post(kFileAccessErrorTitle, ("\"" + std::string(path) + "\" holds more than the " +
+                                             std::to_string(kMaxStateValues) + " values a state can hold")
+                                                .c_str());
+        return nullptr;
+    }
+    cJSON* json = cJSON_ParseWithLength(text.data(), text.size());
     if (cJSON_IsObject(json)) return json;
     cJSON_Delete(json);
     return nullptr;

@@ -16,7 +16,12 @@
 #include "WidgetFixtures.h"
 #include "tests/support/FileSizeLimit.h"
 
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
@@ -342,6 +347,34 @@ TEST_F(UIPanelTest, AFileThatCannotBeReadChangesNothing)
     panel.fileAction(headingRow(panel, "Graph"), UIPreferences::kRestoreAll);
     EXPECT_EQ(valueOf(tree, "Graph", "Zoom"), 3);
     EXPECT_TRUE(log.reports.empty());
+}
+
+// A default state file that is a named pipe is refused at once, with an
+// alert, instead of waiting for a writer; nothing changes.
+TEST_F(UIPanelTest, ADefaultStateFileThatIsAPipeIsRefusedWithoutWaiting)
+{
+    effect.defaultStatePath = (folder / "pipe.state").string();
+    ASSERT_EQ(mkfifo(effect.defaultStatePath.c_str(), 0600), 0);
+    UIPreferences panel(CRect(0, 0, 500, 600), &log, 505, testFont(), &effect);
+    panel.setSettings(tree);
+    cJSON_SetNumberValue(cJSON_GetObjectItem(cJSON_GetObjectItem(cJSON_GetObjectItem(tree, "Graph"), "Zoom"), "value"),
+                         3);
+    Alerts::getInstance().takeAll();
+    std::promise<void> done;
+    std::future<void> ended = done.get_future();
+    std::thread restore([&] {
+        panel.fileAction(headingRow(panel, "Graph"), UIPreferences::kRestoreAll);
+        done.set_value();
+    });
+    const bool returned = ended.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the read waits for a writer";
+    if (!returned) ::close(::open(effect.defaultStatePath.c_str(), O_WRONLY | O_NONBLOCK));  // lets it end
+    restore.join();
+    EXPECT_EQ(valueOf(tree, "Graph", "Zoom"), 3);
+    EXPECT_TRUE(log.reports.empty());
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, kFileAccessErrorTitle);
 }
 
 TEST_F(UIPanelTest, CopyPasteAndPropagateGoByNameAndCategoryNumber)

@@ -4,6 +4,7 @@
 
 #include "Libraries/PlugBase/IdleTimer.h"
 #include "Libraries/PlugBase/JsonText.h"
+#include "Libraries/PlugBase/PlugBaseChunk.h"
 #include "Libraries/PlugBase/SupportFiles.h"
 
 #include "Platform/os/Alerts.h"
@@ -189,6 +190,23 @@ TEST_F(PlugState, AnUnreadableScaleLeavesTheListAlone)
 
 // A state with any unreadable part is refused whole: the parameters and the
 // global macros of the rest of it are not taken either, and the user is told.
+// A load into target (one scale "X", Synth Mode not 0) that is refused and
+// changes nothing, with one alert whose text holds reason.
+void expectRefusedWithAlert(Plug& target, const std::string& text, const std::string& reason)
+{
+    const float synthMode = target.getParameter(4);
+    ASSERT_NE(synthMode, 0.0f);
+    Alerts::getInstance().takeAll();
+    EXPECT_FALSE(load(target, text));
+    waitForWorker(target);
+    EXPECT_EQ(target.getParameter(4), synthMode);
+    ASSERT_EQ(target.scaleCount(), 1);
+    EXPECT_EQ(scaleName(target, 0), "X");
+    const std::vector<Alert> shown = Alerts::getInstance().takeAll();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].message.find(reason), std::string::npos) << shown[0].message;
+}
+
 TEST_F(PlugState, AnUnreadablePartRefusesTheWholeState)
 {
     auto source = makePlugWithScales({"A", "B"});
@@ -208,17 +226,7 @@ TEST_F(PlugState, AnUnreadablePartRefusesTheWholeState)
     for (const std::string& text :
          {spoilt("scaleList", cJSON_CreateNumber(5)), spoilt("macros", cJSON_CreateNumber(5))}) {
         auto target = makePlugWithScales({"X"});
-        const float synthMode = target->getParameter(4);
-        ASSERT_NE(synthMode, 0.0f);
-        Alerts::getInstance().takeAll();
-        EXPECT_FALSE(load(*target, text));
-        waitForWorker(*target);
-        EXPECT_EQ(target->getParameter(4), synthMode);
-        ASSERT_EQ(target->scaleCount(), 1);
-        EXPECT_EQ(scaleName(*target, 0), "X");
-        const std::vector<Alert> shown = Alerts::getInstance().takeAll();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_NE(shown[0].message.find("it was not loaded"), std::string::npos) << shown[0].message;
+        expectRefusedWithAlert(*target, text, "it was not loaded");
     }
 }
 
@@ -857,6 +865,51 @@ TEST_F(PlugState, AStateOfSwitchMacrosOnEveryStepLoadsBackIdentical)
     }
     target->setCompressionLevel(1);
     EXPECT_TRUE(stateText(*target) == text) << "saved again, the state is the same";
+}
+
+// Parsed, a state's values cost about 100 bytes each: a text of more values
+// than a state can hold is refused before it is parsed, with its reason, and
+// changes nothing, while the largest state the product writes (128 scales of
+// 2047 steps with a Randomise macro in every place, made here from one such
+// scale) still loads.
+TEST_F(PlugState, AStateOfMoreValuesThanAStateHoldsIsRefusedAndTheLargestLoads)
+{
+    auto source = makePlugWithScales({"A"});
+    post(*source, std::make_unique<StepsEDLEntry>(0, 2047, true));
+    {
+        EDLHold hold(*source);
+        hold.waitForExclusive();
+        for (Macros* list : {&source->macros, &source->scaleAt(0)->macros})
+            for (int m = 0; m < kNumMacros; ++m) {
+                list->insertNew(m, kMacroTypeRandomise);
+                list->macros.back()->randomModAmount = Ratio{9.0, 8.0};
+            }
+    }
+    source->setParameter(4, 0.0f);
+    waitForWorker(*source);
+    const std::string one = stateText(*source);
+    std::string largest;
+    {
+        cJSON* tree = cJSON_Parse(one.c_str());
+        cJSON* list = cJSON_GetObjectItem(tree, "scaleList");
+        for (int i = 1; i < PlugScaleList::kCapacity; ++i)
+            cJSON_AddItemToArray(list, cJSON_Duplicate(list->child, true));
+        largest = printJSON(tree, true);
+        cJSON_Delete(tree);
+    }
+    ASSERT_GT(largest.size(), size_t(30) << 20);
+    std::string padded = "{\"padding\":[";
+    for (size_t i = 1; i < kMaxStateValues; ++i) padded += "0,";
+    padded += "0]," + one.substr(1);
+
+    auto target = makePlugWithScales({"X"});
+    expectRefusedWithAlert(*target, padded,
+                           "more than the " + std::to_string(kMaxStateValues) + " a state can hold: it was not loaded");
+
+    ASSERT_TRUE(load(*target, largest));
+    waitForWorker(*target);
+    EXPECT_EQ(target->scaleCount(), PlugScaleList::kCapacity);
+    EXPECT_EQ(target->scaleAt(PlugScaleList::kCapacity - 1)->macros.count(), kNumMacros);
 }
 
 }  // namespace
