@@ -23,15 +23,17 @@ Cell* tuningCell(const CRect& rect, CControlListener* listener, int32_t tag, VGE
     return cell;
 }
 
-// The dual row's first cell: a reset click brings back what its row was
-// given to bring back (the saved period, posted exactly), not a slider value
-// that no one set.
+// A dual row's cell: a reset click brings back what its row was given to
+// bring back (the saved period, posted exactly), not a slider value that no
+// one set; a row given nothing (a creator's generator) resets to the cell's
+// own default.
 class ResettableCell : public CTuningTTText {
 public:
     using CTuningTTText::CTuningTTText;
     bool resetToDefault() override
     {
-        if (resetAction) resetAction();
+        if (!resetAction) return CTuningTTText::resetToDefault();
+        resetAction();
         return true;
     }
     std::function<void()> resetAction;
@@ -102,8 +104,11 @@ nVaneTuningControlText::nVaneTuningControlText(const CRect& rect, CControlListen
     : nVaneControlText(rect, listener, tag, frame, editor, font, spec)
 {
     // The base makes no value control for these kinds.
+    // A value beside the saved one it may be reset to reads "now / saved"; two
+    // forms of one value (a generator's ratio and size) read "a = b".
     if (kind == kDual)
-        valueControl = new nDualCTuningTTText(valueRect(), listener, tag, spec.secondTag, frame, editor, font, " / ");
+        valueControl = new nDualCTuningTTText(valueRect(), listener, tag, spec.secondTag, frame, editor, font,
+                                              spec.secondTag < 0 ? " / " : " = ");
     else
         valueControl = tuningCell(valueRect(), listener, tag, editor, font);
     addView(valueControl);

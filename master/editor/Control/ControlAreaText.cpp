@@ -150,7 +150,9 @@ void ControlArea::enterCellText(int tag, const char* text, const EngineHold& hol
     const auto stale = [this] {
         editor.markStale({View::tableValues, View::tableDerived, View::scaleInfo, View::keyboard, View::graphs});
     };
-    if (hold.obtained()) {
+    // Written directly only while no record waits: one still queued or carried
+    // would be applied after this and overwrite the typed value.
+    if (hold.obtained() && !plug.hasWork()) {
         // Written into the scale without a record.
         CellEntryContext context{*scale,
                                  plug.getLIMConvert(),
@@ -363,7 +365,7 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
         }
         case kRefFreq: {
             const double v = std::clamp(*number, kMinFrequency, kFrequencySpan);
-            if (hold.obtained()) {
+            if (hold.obtained() && !plug.hasWork()) {
                 {
                     std::lock_guard<Scale> lock(*scale);
                     scale->setRefFreq(true, v);

@@ -10,6 +10,7 @@
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Libraries/UI/Widgets/Values/nDualCTTText.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
@@ -564,6 +565,41 @@ TEST_F(OpenedEditor, TheGeneratorRatiosFollowTheValueDisplay)
         EXPECT_EQ(ed.valueDisplay, 1);
         EXPECT_EQ(heading->shownText(), "CENTS");
         EXPECT_NEAR(std::atof(cell->getText().c_str()), 1200, 0.01) << cell->getText();
+    }
+}
+
+// A generator row shows one value two ways ("3/2 = 701.955 cents"), and a
+// reset click on either form brings back the generator's default.
+TEST_F(OpenedEditor, AGeneratorRowReadsAsOneValueAndResetsToItsDefault)
+{
+    ScaleCreators& creators = plug->scaleCreators();
+    PlugEd& ed = editor();
+    int c = -1;
+    for (int k = 0; k < creators.creatorCount(); ++k)
+        if (creators.creatorName(k) == "Rank 2") c = k;
+    ASSERT_GE(c, 0);
+    useCreator(c);
+    ed.idle();
+    std::vector<nDualCTTText*> rows;
+    std::function<void(CView*)> walk = [&](CView* view) {
+        if (auto* dual = dynamic_cast<nDualCTTText*>(view)) rows.push_back(dual);
+        if (auto* container = dynamic_cast<CViewContainer*>(view))
+            for (CView* child : container->getChildren()) walk(child);
+    };
+    walk(ed.views.creatorPages[size_t(c)]);
+    ASSERT_FALSE(rows.empty());
+    for (nDualCTTText* row : rows) {
+        ASSERT_NE(row->getSeparator(), nullptr);
+        EXPECT_EQ(row->getSeparator()->getText(), " = ");
+        for (CTTText* field : {row->getFirst(), row->getSecond()}) {
+            const float byDefault = field->getDefaultValue();
+            field->setValue(byDefault + 0.01f);
+            const CRect r = field->getViewSize();
+            CPoint where = field->localToFrame(CPoint(r.left + 3, (r.top + r.bottom) / 2));
+            ed.getFrame()->onMouseDown(where, kLButton | kControl);
+            ed.getFrame()->onMouseUp(where, kLButton | kControl);
+            EXPECT_FLOAT_EQ(field->getValue(), byDefault) << field->getTag();
+        }
     }
 }
 
