@@ -210,10 +210,9 @@ void Plug::applyMacroListAction(EDLEntryPtr& entry, EDLEntryList& inverse)
                 for (int32_t x : removed) {
                     const Macro& original = *list->macros[static_cast<size_t>(x)];
                     touched.note(original, e.scale == -1);
-                    auto copy = std::make_unique<Macro>(original);
                     // Undo brings back the macro as it sounded: the same random
-                    // amounts, drift and adjuster target, not fresh ones.
-                    copy->keepRandomValuesOf(original);
+                    // amounts (a copy keeps them), drift and adjuster target.
+                    auto copy = std::make_unique<Macro>(original);
                     copy->lastTransposeSteps.store(original.lastTransposeSteps.load());
                     copy->driftFactor.store(original.driftFactor.load());
                     copy->lastControlValue.store(original.lastControlValue.load());

@@ -182,7 +182,9 @@ Macro::Macro(const Macro& o)
       snappedRatios(o.snappedRatios), snappedTargets(o.snappedTargets)
 {
     morphFactors.fill(1.0);
-    redrawRandomValues();
+    const RandomTable table = o.randomTableNow();
+    for (size_t k = 0; k < randomValues.size(); ++k) randomValues[k].store(table.values[k], std::memory_order_relaxed);
+    setRandomOrigin(table.origin);
 }
 
 void Macro::resetRunTimeState()
@@ -202,14 +204,6 @@ void Macro::drawRandomValuesFrom(const RandomState& origin)
     setRandomOrigin(origin);
     RandomReplay draws(origin);
     for (auto& value : randomValues) value.store(draws.nextBipolar(), std::memory_order_relaxed);
-}
-
-void Macro::keepRandomValuesOf(const Macro& other)
-{
-    const RandomTable table = other.randomTableNow();
-    std::lock_guard<std::mutex> lock(randomTableMutex);
-    for (size_t k = 0; k < randomValues.size(); ++k) randomValues[k].store(table.values[k], std::memory_order_relaxed);
-    setRandomOrigin(table.origin);
 }
 
 Macro::RandomTable Macro::randomTableNow() const

@@ -96,7 +96,9 @@ public:
     explicit Macro(int32_t type);
     // Defaults, then the stored settings of node (see fromJSON).
     Macro(const cJSON* node, int scaleCount, int stepCount, int version);
-    // Copies every stored setting; run-time state starts afresh.
+    // Copies every stored setting and keeps other's random amounts (a copy
+    // sounds as other does); the rest of the run-time state starts afresh.
+    // A copy the user makes as a new macro draws new amounts itself.
     Macro(const Macro& other);
     Macro& operator=(const Macro&) = delete;
     virtual ~Macro() = default;
@@ -139,8 +141,6 @@ public:
     // Draws a new table of random values, one run of the process-wide
     // generator, and keeps the state the run started from.
     void redrawRandomValues();
-    // Takes other's random amounts: a copy that must sound as other does.
-    void keepRandomValuesOf(const Macro& other);
 
     // Stored settings.
     bool bypass = false;

@@ -222,7 +222,6 @@ TEST(MacroJSON, ADrawnRandomTableStoresItsGeneratorAndReadsBackExactly)
     redrawn.regenTrigger = 1;
     ASSERT_TRUE(redrawn.checkRandomiseTrigger(0.0));
     Macro kept(redrawn);
-    kept.keepRandomValuesOf(redrawn);
     for (const Macro* table : {&m, &redrawn, &kept}) {
         const std::string text = compact(table->toJSON());
         EXPECT_LT(text.size(), 600u) << text;
@@ -333,7 +332,9 @@ TEST(MacroSettings, IntervalEditing)
     EXPECT_EQ(macroParamToNormalised(kMacroRandomMode, 1), 0.0);
 }
 
-TEST(MacroSettings, CopyKeepsSettingsAndRestartsRunTimeState)
+// A copy plays as its macro does: its random amounts are kept; the rest of
+// the run-time state starts afresh.
+TEST(MacroSettings, CopyKeepsSettingsAndRandomAmountsAndRestartsRunTimeState)
 {
     Macro m(kMacroTypeTranspose);
     m.stepMods.push_back({Ratio{9, 8}, {1, 2}});
@@ -345,8 +346,7 @@ TEST(MacroSettings, CopyKeepsSettingsAndRestartsRunTimeState)
     EXPECT_EQ(copy.lastTransposeSteps.load(), 0);
     EXPECT_EQ(copy.driftFactor.load(), 1.0);
     EXPECT_EQ(copy.adjusterStep.load(), -1);
-    EXPECT_NE(valuesOf(copy), valuesOf(m));
-    for (double r : valuesOf(copy)) ASSERT_TRUE(r > -1.0 && r < 1.0);
+    EXPECT_EQ(valuesOf(copy), valuesOf(m));
 }
 
 // ---- Lists ----
