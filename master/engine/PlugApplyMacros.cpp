@@ -422,7 +422,7 @@ void Plug::applyPrimeTableParam(EDLEntryPtr& entry, EDLEntryList& inverse)
     if (e.tableTag != kGUIMacroPrimeTable) return;
     Macros* list = macroList(e.scale);
     if (!list || e.macro < 0 || e.macro >= list->count()) return;
-    PrimeSettings& table = list->macroAt(e.macro)->primeSettings;
+    PrimeSettings& table = list->macroAt(e.macro)->primeSettings.edit();
     auto undo = std::make_unique<PrimeTableParamEDLEntry>(e.tableTag, e.tag, e.scale, e.macro);
     undo->paramChanges = e.paramChanges;
     const bool shown = e.scale == -1 || isActive(e.scale);
@@ -458,7 +458,7 @@ void Plug::applyResetPrimeTable(EDLEntryPtr& entry, EDLEntryList& inverse)
     if (e.tableTag != kGUIMacroPrimeTable) return;
     Macros* list = macroList(e.scale);
     if (!list || e.macro < 0 || e.macro >= list->count()) return;
-    PrimeSettings& table = list->macroAt(e.macro)->primeSettings;
+    PrimeSettings& table = list->macroAt(e.macro)->primeSettings.edit();
     auto column = [&e](uint64_t tag) {
         return std::make_unique<PrimeTableParamEDLEntry>(kGUIMacroPrimeTable, tag, e.scale, e.macro);
     };

@@ -298,7 +298,7 @@ void MacroEdits::setDiscreteValue(int macro, int entry, Ratio value)
     poster.post(std::move(e));
 }
 
-void MacroEdits::setAllDiscreteValues(int macro, int entry, const std::array<Ratio, kSwitchValueCount>& values)
+void MacroEdits::setAllDiscreteValues(int macro, int entry, const SwitchValues& values)
 {
     const auto facts = page.facts(macro);
     if (!facts || entry < 0 || static_cast<size_t>(entry) >= facts->discreteStepMods.size()) return;
