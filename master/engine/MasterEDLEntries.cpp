@@ -293,7 +293,7 @@ std::string MacroEDLEntry::describe() const
     }
     for (const auto& mod : discreteRatioMods) {
         out << "discreteRatioMod: discreteRatio=" << mod->step << ", discreteVals=";
-        joined(out, mod->values, [](std::ostream& o, const Ratio& r) { o << r.num / r.den; });
+        for (size_t k = 0; k < mod->values.size(); ++k) out << (k ? ", " : "") << mod->values[k].value();
         out << "\n";
     }
     return out.str();

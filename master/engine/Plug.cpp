@@ -235,7 +235,7 @@ PrimeSettings* Plug::primeTable(uint64_t tag, int macro)
         }
     }
     if (m >= list->count()) return nullptr;
-    return &list->macros[static_cast<size_t>(m)]->primeSettings;
+    return &list->macros[static_cast<size_t>(m)]->primeSettings.edit();
 }
 
 Ratio* Plug::macroRatioParam(int macro, uint64_t tag, int scale)

@@ -467,10 +467,9 @@ void Plug::applyReset(EDLEntryPtr& entry, EDLEntryList& inverse)
     if (!e.savedScale) {
         ScaleHandle& handle = scaleAt(e.scale);
         std::lock_guard<Scale> lock(*handle);
+        // The undo gives the scale back as it sounded (a copy keeps the
+        // random amounts).
         undo = std::make_unique<ResetEDLEntry>(e.action, e.scale, handle.get());
-        // The undo gives the scale back as it sounded, not with the new
-        // random amounts a copy draws.
-        undo->savedScale->macros.keepRandomValuesOf(handle->macros);
         switch (e.action) {
             case ResetEDLEntry::kTable: handle->revertSteps(); break;
             case ResetEDLEntry::kMapping: handle->resetMapping(); break;

@@ -218,18 +218,24 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
         case E::kRatioModDiscreteVal: {
             std::lock_guard<std::mutex> lock(list->mutex);
             Ratio* target = nullptr;
+            SwitchValues* values = nullptr;
+            const auto position = static_cast<size_t>(e.discreteValIndex);
             if (e.action == E::kRatioModAmt) {
                 if (e.stepModIndex >= 0 && e.stepModIndex < static_cast<int>(macro->stepMods.size()))
                     target = &macro->stepMods[static_cast<size_t>(e.stepModIndex)].amount;
             } else if (e.stepModIndex >= 0 && e.stepModIndex < static_cast<int>(macro->discreteStepMods.size()) &&
                        e.discreteValIndex >= 0 && e.discreteValIndex < kSwitchValueCount) {
-                target = &macro->discreteStepMods[static_cast<size_t>(e.stepModIndex)]
-                              .values[static_cast<size_t>(e.discreteValIndex)];
+                values = &macro->discreteStepMods[static_cast<size_t>(e.stepModIndex)].values;
             }
-            if (!target) break;
+            if (!target && !values) break;
             if (e.apply) {
-                std::swap(e.value, target->num);
-                std::swap(e.value2, target->den);
+                Ratio held = target ? *target : (*values)[position];
+                std::swap(e.value, held.num);
+                std::swap(e.value2, held.den);
+                if (target)
+                    *target = held;
+                else
+                    values->set(position, held);
             }
             auto undo = undoRecord(e.action);
             undo->stepModIndex = e.stepModIndex;

@@ -211,10 +211,9 @@ void Plug::applyMacroListAction(EDLEntryPtr& entry, EDLEntryList& inverse)
                 for (int32_t x : removed) {
                     const Macro& original = *list->macros[static_cast<size_t>(x)];
                     touched.note(original, e.scale == -1);
-                    auto copy = std::make_unique<Macro>(original);
                     // Undo brings back the macro as it sounded: the same random
-                    // amounts, drift and adjuster target, not fresh ones.
-                    copy->keepRandomValuesOf(original);
+                    // amounts (a copy keeps them), drift and adjuster target.
+                    auto copy = std::make_unique<Macro>(original);
                     copy->lastTransposeSteps.store(original.lastTransposeSteps.load());
                     copy->driftFactor.store(original.driftFactor.load());
                     copy->lastControlValue.store(original.lastControlValue.load());
@@ -428,7 +427,7 @@ void Plug::applyPrimeTableParam(EDLEntryPtr& entry, EDLEntryList& inverse)
     if (e.tableTag != kGUIMacroPrimeTable) return;
     Macros* list = macroList(e.scale);
     if (!list || e.macro < 0 || e.macro >= list->count()) return;
-    PrimeSettings& table = list->macroAt(e.macro)->primeSettings;
+    PrimeSettings& table = list->macroAt(e.macro)->primeSettings.edit();
     auto undo = std::make_unique<PrimeTableParamEDLEntry>(e.tableTag, e.tag, e.scale, e.macro);
     undo->paramChanges = e.paramChanges;
     const bool shown = e.scale == -1 || isActive(e.scale);
@@ -464,7 +463,7 @@ void Plug::applyResetPrimeTable(EDLEntryPtr& entry, EDLEntryList& inverse)
     if (e.tableTag != kGUIMacroPrimeTable) return;
     Macros* list = macroList(e.scale);
     if (!list || e.macro < 0 || e.macro >= list->count()) return;
-    PrimeSettings& table = list->macroAt(e.macro)->primeSettings;
+    PrimeSettings& table = list->macroAt(e.macro)->primeSettings.edit();
     auto column = [&e](uint64_t tag) {
         return std::make_unique<PrimeTableParamEDLEntry>(kGUIMacroPrimeTable, tag, e.scale, e.macro);
     };

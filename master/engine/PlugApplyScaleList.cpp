@@ -429,10 +429,9 @@ void Plug::applyScaleListLoad(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEntry
     if (e.scales.empty() || !e.scales.front() || !e.scales.front()->get()) {
         ScaleHandle& handle = scaleAt(e.scale);
         std::lock_guard<Scale> lock(*handle);
+        // The undo gives the scale back as it sounded (a copy keeps the
+        // random amounts).
         auto saved = std::make_unique<ScaleHandle>(new Scale(*handle));
-        // The undo gives the scale back as it sounded, not with the new
-        // random amounts a copy draws.
-        saved->get()->macros.keepRandomValuesOf(handle->macros);
         if (!loadScaleWithAlert(*handle, e.files.front())) return;
         undo->scales.push_back(std::move(saved));
     } else {

@@ -204,7 +204,7 @@ void Plug::copyMacroPrimesToSetup(int macro, int scale)
 {
     Macros* list = macroList(scale);
     if (!list || macro < 0 || macro >= list->count()) return;
-    PrimeSettings copy = list->macroAt(macro)->primeSettings;
+    PrimeSettings copy = list->macroAt(macro)->primeSettings.get();
     copy.resize(static_cast<size_t>(kPrimeSettingCount));
     {
         std::lock_guard<std::recursive_mutex> lock(setupSnapMutex);

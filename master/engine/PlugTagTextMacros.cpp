@@ -269,7 +269,7 @@ std::optional<std::string> PlugTagText::primeTableText(int tag)
         return cell(plug.primeSettings);
     }
     std::string text = "-";
-    withSelectedMacro([&](Macro& macro, Macros&, int, Scale&) { text = cell(macro.primeSettings); });
+    withSelectedMacro([&](Macro& macro, Macros&, int, Scale&) { text = cell(macro.primeSettings.get()); });
     return text;
 }
 

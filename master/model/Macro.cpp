@@ -145,6 +145,29 @@ bool curveOf(int32_t id, int& curve, double& lo, double& hi)
     }
 }
 
+// The tables a macro reads until it writes its own.
+const RandomAmounts& noRandomAmounts()
+{
+    static const RandomAmounts zeros{};
+    return zeros;
+}
+
+const MorphFactors& unitMorphFactors()
+{
+    static const MorphFactors ones = [] {
+        MorphFactors table;
+        table.fill(1.0);
+        return table;
+    }();
+    return ones;
+}
+
+const PrimeSettings& defaultPrimeSettings()
+{
+    static const PrimeSettings defaults(kPrimeSettingCount, PrimeSetting{});
+    return defaults;
+}
+
 }  // namespace
 
 const char* macroTypeName(int32_t type, bool shortForm)
@@ -153,17 +176,16 @@ const char* macroTypeName(int32_t type, bool shortForm)
     return shortForm ? kTypeShortNames[type] : kTypeNames[type];
 }
 
-Macro::Macro(int32_t t) : type(t), primeSettings(kPrimeSettingCount, PrimeSetting{})
+Macro::Macro(int32_t t)
+    : type(t), primeSettings(defaultPrimeSettings()), randomValues(noRandomAmounts()),
+      morphFactors(unitMorphFactors())
 {
-    morphFactors.fill(1.0);
-    redrawRandomValues();
+    if (type == kMacroTypeRandomise) redrawRandomValues();
 }
 
 Macro::Macro(const cJSON* node, int scaleCount, int stepCount, int version)
-    : primeSettings(kPrimeSettingCount, PrimeSetting{})
+    : primeSettings(defaultPrimeSettings()), randomValues(noRandomAmounts()), morphFactors(unitMorphFactors())
 {
-    morphFactors.fill(1.0);
-    redrawRandomValues();
     fromJSON(node, scaleCount, stepCount, version);
 }
 
@@ -179,19 +201,29 @@ Macro::Macro(const Macro& o)
       allowDrift(o.allowDrift), resetDriftTrigger(o.resetDriftTrigger), driftScale(o.driftScale),
       resetDriftMidi(o.resetDriftMidi), priority(o.priority), priorityNum(o.priorityNum),
       adjusterRange(o.adjusterRange), pickup(o.pickup), adjusterTemporary(o.adjusterTemporary),
-      snappedRatios(o.snappedRatios), snappedTargets(o.snappedTargets)
+      randomValues(noRandomAmounts()), morphFactors(unitMorphFactors()), snappedRatios(o.snappedRatios),
+      snappedTargets(o.snappedTargets)
 {
-    morphFactors.fill(1.0);
-    redrawRandomValues();
+    std::lock_guard<std::mutex> lock(o.randomTableMutex);
+    if (!o.randomValues.isOwn()) return;
+    RandomAmounts& own = randomValues.edit();
+    for (size_t k = 0; k < own.size(); ++k)
+        own[k].store(o.randomValues[k].load(std::memory_order_relaxed), std::memory_order_relaxed);
+    for (size_t k = 0; k < randomOrigin.size(); ++k)
+        randomOrigin[k].store(o.randomOrigin[k].load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 void Macro::resetRunTimeState()
 {
-    morphFactors.fill(1.0);
-    redrawRandomValues();
+    if (morphFactors.isOwn()) morphFactors.edit().fill(1.0);
     lastTransposeSteps = 0;
     driftFactor = 1.0;
     lastControlValue = -1.0f;
+}
+
+void Macro::drawRandomValuesIfShared()
+{
+    if (!randomValues.isOwn()) redrawRandomValues();
 }
 
 void Macro::redrawRandomValues() { drawRandomValuesFrom(takeRandomBipolarRun(kMacroTableSize)); }
@@ -201,15 +233,7 @@ void Macro::drawRandomValuesFrom(const RandomState& origin)
     std::lock_guard<std::mutex> lock(randomTableMutex);
     setRandomOrigin(origin);
     RandomReplay draws(origin);
-    for (auto& value : randomValues) value.store(draws.nextBipolar(), std::memory_order_relaxed);
-}
-
-void Macro::keepRandomValuesOf(const Macro& other)
-{
-    const RandomTable table = other.randomTableNow();
-    std::lock_guard<std::mutex> lock(randomTableMutex);
-    for (size_t k = 0; k < randomValues.size(); ++k) randomValues[k].store(table.values[k], std::memory_order_relaxed);
-    setRandomOrigin(table.origin);
+    for (auto& value : randomValues.edit()) value.store(draws.nextBipolar(), std::memory_order_relaxed);
 }
 
 Macro::RandomTable Macro::randomTableNow() const
@@ -234,6 +258,8 @@ void Macro::setType(int32_t t)
     }
     if (t < 0 || t >= kNumMacroTypes) return;  // not a type: nothing changes
     bypass = false;
+    // Its random values are in place before the macro reads as Randomise.
+    if (t == kMacroTypeRandomise) drawRandomValuesIfShared();
     type = t;
     if (!midiModeAllowed(t, midiControl)) {
         midiControl = 0;

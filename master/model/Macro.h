@@ -13,6 +13,8 @@
 #include "master/model/Primes.h"
 #include "master/model/Random.h"
 #include "master/model/Ratio.h"
+#include "master/model/SharedTable.h"
+#include "master/model/SwitchValues.h"
 
 struct cJSON;
 
@@ -71,7 +73,6 @@ enum MacroParamId : int32_t {
 };
 
 constexpr int kMacroTableSize = 2048;                       // random values and morph factors per macro
-constexpr int kSwitchValueCount = 128;                      // stored values of a Switch destination
 constexpr double kDefaultConvertError = 1.029302236643492;  // 50 cents
 // Bend groups, and Switch destinations, a macro holds at most: one for each
 // step a scale can have. It bounds what one macro adds to a stored state.
@@ -86,17 +87,21 @@ struct StepMod {
 // A Switch destination: one of 128 values (−1/1 = unset) chosen by the
 // rounded plain value of the macro's parameter, for one step index.
 struct DiscreteStepMod {
-    DiscreteStepMod() { values.fill(Ratio{-1.0, 1.0}); }
-    std::array<Ratio, kSwitchValueCount> values;
+    SwitchValues values;
     int32_t step = 0;
 };
+
+using RandomAmounts = std::array<std::atomic<double>, kMacroTableSize>;
+using MorphFactors = std::array<double, kMacroTableSize>;
 
 class Macro {
 public:
     explicit Macro(int32_t type);
     // Defaults, then the stored settings of node (see fromJSON).
     Macro(const cJSON* node, int scaleCount, int stepCount, int version);
-    // Copies every stored setting; run-time state starts afresh.
+    // Copies every stored setting and keeps other's random amounts (a copy
+    // sounds as other does); the rest of the run-time state starts afresh.
+    // A copy the user makes as a new macro draws new amounts itself.
     Macro(const Macro& other);
     Macro& operator=(const Macro&) = delete;
     virtual ~Macro() = default;
@@ -113,8 +118,8 @@ public:
 
     cJSON* toJSON() const;
     // Reads the stored settings; a null node leaves the macro unchanged.
-    // Run-time state starts afresh, the random values from the node when it
-    // holds a whole table of them.
+    // Run-time state starts afresh; a Randomise macro takes its random values
+    // from the node when it holds a whole table of them, else draws new ones.
     // scaleCount and stepCount < 0 mean "no clamping or filtering".
     void fromJSON(const cJSON* node, int scaleCount, int stepCount, int version);
 
@@ -137,10 +142,9 @@ public:
     void rebuildMorphTable(Scale* active, Scale* target, const std::vector<double>& adjustments);
 
     // Draws a new table of random values, one run of the process-wide
-    // generator, and keeps the state the run started from.
+    // generator, and keeps the state the run started from. The first draw
+    // gives the macro its own table (not on the audio thread).
     void redrawRandomValues();
-    // Takes other's random amounts: a copy that must sound as other does.
-    void keepRandomValuesOf(const Macro& other);
 
     // Stored settings.
     bool bypass = false;
@@ -169,7 +173,8 @@ public:
     Ratio convertError{kDefaultConvertError, 1.0};
     double tenneyHeight = 0.0;
     int32_t compoundLimit = 0;
-    std::vector<PrimeSetting> primeSettings;
+    // Shared with every macro at the defaults until written (edit()).
+    SharedTable<PrimeSettings> primeSettings;
     int32_t transposeType = 0;
     bool modIntervals = false;
     bool allowDrift = false;
@@ -185,8 +190,10 @@ public:
     // Run-time state, not stored except the random values of a Randomise
     // macro (a state without them draws new ones). The random values and
     // the small fields are written by the parameter thread (triggers) and
-    // read by the edit worker, hence atomic.
-    std::array<std::atomic<double>, kMacroTableSize> randomValues{};
+    // read by the edit worker, hence atomic. A macro draws its random
+    // values when it is or becomes a Randomise macro (or on a redraw): until
+    // then it reads the shared table of zeros.
+    SharedTable<RandomAmounts> randomValues;
     // The generator state randomValues were last drawn from. The stored form
     // keeps these few words in place of the table whenever replaying them
     // gives the table exactly (not so for a table read as values).
@@ -197,7 +204,8 @@ public:
     // only hands its parameter changes on), and the evaluation reads the
     // values without it.
     mutable std::mutex randomTableMutex;
-    std::array<double, kMacroTableSize> morphFactors{};
+    // All 1 (shared) until the first rebuild of a Scale morph macro.
+    SharedTable<MorphFactors> morphFactors;
     // The adjustments morphFactors was last built from (edit worker only; a
     // copy starts without, as its factors start at 1).
     std::vector<double> morphAdjustments;
@@ -213,14 +221,16 @@ public:
 
 private:
     void resetRunTimeState();
+    // A Randomise macro has a table of its own: drawn unless it has one.
+    void drawRandomValuesIfShared();
     // Whether a change of the parameter is judged by the Randomise trigger or
     // by the drift reset.
     bool randomiseTriggerArmed() const;
     bool driftResetArmed() const;
     // Takes the stored random table of a "randomMod" node: replayed from
-    // its generator state, else its explicit values; anything else leaves
-    // the table.
-    void readRandomValues(const cJSON* randomMod);
+    // its generator state, else its explicit values; anything else (or no
+    // node) leaves the table and answers false.
+    bool readRandomValues(const cJSON* randomMod);
     // Fills the table with the draws that follow a valid origin.
     void drawRandomValuesFrom(const RandomState& origin);
     // The table and its origin as one whole, under randomTableMutex.

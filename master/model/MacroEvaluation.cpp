@@ -404,6 +404,7 @@ void Macro::rebuildMorphTable(Scale* active, Scale* target, const std::vector<do
     if (!active || !target || (scaleMorphType != 0 && scaleMorphType != 1)) return;
     morphAdjustments = adjustments;
     const std::vector<double>* adj = &adjustments;
+    MorphFactors& factors = morphFactors.edit();
     if (scaleMorphType == 1) {
         std::array<double, kNumKeys> sources{};
         {
@@ -418,9 +419,9 @@ void Macro::rebuildMorphTable(Scale* active, Scale* target, const std::vector<do
             const double aim = scaleMorphMode != 0 ? target->nearestSortedFrequency(f)
                                                    : target->definition.freqs[static_cast<size_t>(k)];
             const double factor = aim / f;
-            morphFactors[static_cast<size_t>(k)] = std::isfinite(factor) && factor > 0.0 ? factor : 1.0;
+            factors[static_cast<size_t>(k)] = std::isfinite(factor) && factor > 0.0 ? factor : 1.0;
         }
-        std::fill(morphFactors.begin() + kNumKeys, morphFactors.end(), 1.0);
+        std::fill(factors.begin() + kNumKeys, factors.end(), 1.0);
         return;
     }
     std::vector<double> sources;
@@ -440,9 +441,9 @@ void Macro::rebuildMorphTable(Scale* active, Scale* target, const std::vector<do
             factor = target->nearestSortedRatio(a) / a;
         else
             factor = static_cast<int>(i) < targetSteps ? scaleRatio(target->definition, static_cast<int>(i)) / a : 1.0;
-        morphFactors[i] = std::isfinite(factor) && factor > 0.0 ? factor : 1.0;
+        factors[i] = std::isfinite(factor) && factor > 0.0 ? factor : 1.0;
     }
-    std::fill(morphFactors.begin() + static_cast<long>(sources.size()), morphFactors.end(), 1.0);
+    std::fill(factors.begin() + static_cast<long>(sources.size()), factors.end(), 1.0);
 }
 
 namespace {
@@ -455,7 +456,7 @@ const PrimeSettings* snapPrimeTable(const Macro& macro)
     const int64_t reach =
         std::min<int64_t>(int64_t{macro.primeLimit} - 1, static_cast<int64_t>(macro.primeSettings.size()));
     for (int64_t k = 0; k < reach; ++k)
-        if (!macro.primeSettings[static_cast<size_t>(k)].isDefault()) return &macro.primeSettings;
+        if (!macro.primeSettings[static_cast<size_t>(k)].isDefault()) return &macro.primeSettings.get();
     return nullptr;
 }
 
@@ -531,7 +532,7 @@ void Macros::updateSnapStep(int i, int m, const std::vector<double>* adjustments
         const Ratio comma = withComma ? macro.snappedRatios[static_cast<size_t>(n - 1)] : Ratio{-1.0, 1.0};
         double target = 1.0;
         const Ratio snapped = snappedEntry(macro, c, i, macro.snappedRatios[static_cast<size_t>(i)],
-                                           &macro.primeSettings, withComma ? &comma : nullptr, adjustments, target);
+                                           &macro.primeSettings.get(), withComma ? &comma : nullptr, adjustments, target);
         std::lock_guard<std::mutex> lock(mutex);
         macro.snappedRatios[static_cast<size_t>(i)] = snapped;
         if (static_cast<size_t>(i) < macro.snappedTargets.size()) macro.snappedTargets[static_cast<size_t>(i)] = target;

@@ -142,8 +142,7 @@ bool replaysTo(const RandomState& origin, const std::array<double, kMacroTableSi
 // values costs a few objects, not 128, and one holding none an empty array.
 void addSwitchValues(cJSON* entry, const DiscreteStepMod& mod)
 {
-    size_t count = mod.values.size();
-    while (count > 0 && mod.values[count - 1].num == -1.0 && mod.values[count - 1].den == 1.0) --count;
+    const size_t count = mod.values.extent();
     cJSON* values = cJSON_AddArrayToObject(entry, "discreteVals");
     for (size_t k = 0; k < count; ++k) {
         cJSON* value = cJSON_CreateObject();
@@ -166,7 +165,7 @@ void readSwitchValues(const cJSON* entry, DiscreteStepMod& mod)
         if (k >= mod.values.size()) break;
         const Ratio r{readDouble(value, "num", 1.0), readDouble(value, "den", 1.0)};
         const double v = r.num / r.den;
-        mod.values[k++] = (v == -1.0 || (std::isfinite(v) && v > 0.0)) ? r : Ratio{-1.0, 1.0};
+        mod.values.set(k++, (v == -1.0 || (std::isfinite(v) && v > 0.0)) ? r : SwitchValues::kUnset);
     }
 }
 
@@ -248,7 +247,7 @@ cJSON* Macro::toJSON() const
     addNumberUnless(o, "compoundLimit", compoundLimit, 0);
 
     cJSON* primes = nullptr;
-    for (size_t k = 0; k < primeSettings.size(); ++k) {
+    for (size_t k = 0; primeSettings.isOwn() && k < primeSettings.size(); ++k) {
         if (primeSettings[k].isDefault()) continue;
         if (!primes) primes = cJSON_AddObjectToObject(o, "snapPrimes");
         cJSON_AddItemToObject(primes, std::to_string(k).c_str(), primeSettingJSON(primeSettings[k]));
@@ -268,17 +267,19 @@ cJSON* Macro::toJSON() const
     return o;
 }
 
-void Macro::readRandomValues(const cJSON* randomMod)
+bool Macro::readRandomValues(const cJSON* randomMod)
 {
     RandomState origin{};
     if (readRandomState(item(randomMod, "generator"), origin)) {
         drawRandomValuesFrom(origin);
-        return;
+        return true;
     }
     std::array<double, kMacroTableSize> table{};
-    if (!readRandomTable(item(randomMod, "values"), table)) return;
+    if (!readRandomTable(item(randomMod, "values"), table)) return false;
     std::lock_guard<std::mutex> lock(randomTableMutex);
-    for (size_t k = 0; k < table.size(); ++k) randomValues[k].store(table[k], std::memory_order_relaxed);
+    RandomAmounts& own = randomValues.edit();
+    for (size_t k = 0; k < table.size(); ++k) own[k].store(table[k], std::memory_order_relaxed);
+    return true;
 }
 
 void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int version)
@@ -287,7 +288,7 @@ void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int versi
     stepMods.clear();
     discreteStepMods.clear();
     randomModSteps.clear();
-    std::fill(primeSettings.begin(), primeSettings.end(), PrimeSetting{});
+    if (primeSettings.isOwn()) std::fill(primeSettings.edit().begin(), primeSettings.edit().end(), PrimeSetting{});
     resetRunTimeState();
 
     bypass = readBool(node, "bypass");
@@ -333,8 +334,9 @@ void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int versi
     if (randomMod) {
         randomModSteps = readSteps(item(randomMod, "steps"), stepCount);
         randomModAmount = readRatio(randomMod, "amountNum", "amountDen", Ratio{1.0, 1.0});
-        readRandomValues(randomMod);
     }
+    // Only a Randomise macro holds random values: the stored ones, else new.
+    if (type == kMacroTypeRandomise && !readRandomValues(randomMod)) redrawRandomValues();
 
     regenTrigger = readInt(node, "regenTrigger", 0);
     regenMidi = readInt(node, "regenMidi", 0);
@@ -365,7 +367,7 @@ void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int versi
         {
             const int k = primeSettingIndex(entry->string);
             if (k < 0) continue;
-            readPrimeSetting(primeSettings[static_cast<size_t>(k)], entry);
+            readPrimeSetting(primeSettings.edit()[static_cast<size_t>(k)], entry);
         }
     }
 

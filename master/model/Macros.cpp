@@ -27,11 +27,10 @@ Macros::Macros(const Macros& other)
     for (const auto& macro : other.macros) macros.push_back(std::make_unique<Macro>(*macro));
 }
 
-void Macros::keepRandomValuesOf(const Macros& other)
+void Macros::redrawRandomValues()
 {
-    std::lock_guard<std::mutex> lock(other.mutex);
-    for (size_t i = 0; i < macros.size() && i < other.macros.size(); ++i)
-        if (macros[i]->type == other.macros[i]->type) macros[i]->keepRandomValuesOf(*other.macros[i]);
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto& macro : macros) macro->redrawRandomValues();
 }
 
 Macros::~Macros()

@@ -42,15 +42,14 @@ struct MacroStepReferences {
 class Macros {
 public:
     Macros(EngineServices* owner, int64_t paramOffset);
-    // Same owner, counts, offset and mode; deep copies of the macros; no
-    // default macro and nothing parked. Takes other's mutex while it copies:
+    // Same owner, counts, offset and mode; deep copies of the macros (with
+    // their random amounts); no default macro and nothing parked. Takes other's mutex while it copies:
     // a scale is copied under its own lock, which keeps out no list edit.
     Macros(const Macros& other);
     Macros& operator=(const Macros&) = delete;
-    // For a copy that must sound as other does (an undo, a saved preset):
-    // each macro takes the random amounts of the macro at its place in
-    // other, when that macro is of its type. Takes other's mutex.
-    void keepRandomValuesOf(const Macros& other);
+    // Each macro draws new random amounts: for a copy the user makes as a
+    // new scale, which a copy alone would not give (a copy keeps them).
+    void redrawRandomValues();
     virtual ~Macros();
 
     // List edits. They lock nothing: the engine holds `mutex` around them.

@@ -1,12 +1,14 @@
 // The master engine: records applied per second by the edit worker, the
 // path from a step edit to the published tuning, a morph of two large
 // scales, saving and loading a state of 128 scales (also the largest one of
-// Randomise macros), and the scale accessor the audio thread uses.
+// Randomise macros, and small ones of many bare macros), and the scale
+// accessor the audio thread uses.
 #include "Libraries/PlugBase/PlugBaseChunk.h"
 #include "Libraries/PlugBase/PlugBaseEDLHold.h"
 #include "master/engine/OrvixLink.h"
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
+#include "bench/master/engine/SmallStates.h"
 #include "bench/master/engine/StepsAndMacros.h"
 
 #include <benchmark/benchmark.h>
@@ -220,6 +222,27 @@ void BM_LoadLargestRandomiseState(benchmark::State& state)
     countSizes(state, chunk);
 }
 BENCHMARK(BM_LoadLargestRandomiseState)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// Small states whose macros hold little: loading one takes memory and time
+// in proportion to what the macros hold.
+void loadStateText(benchmark::State& state, const std::string& text)
+{
+    auto target = makeBenchPlug();
+    waitIdle(*target);
+    for (auto _ : state) {
+        std::string copy = text;
+        if (!target->setChunk(copy.data(), static_cast<int32_t>(copy.size() + 1), false))
+            state.SkipWithError("the state was refused");
+        waitIdle(*target);
+    }
+    state.counters["textMB"] = static_cast<double>(text.size()) / (1 << 20);
+}
+
+void BM_LoadSwitchDestinationsState(benchmark::State& state) { loadStateText(state, switchDestinationsState()); }
+BENCHMARK(BM_LoadSwitchDestinationsState)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void BM_LoadEmptyMacrosState(benchmark::State& state) { loadStateText(state, emptyMacrosState()); }
+BENCHMARK(BM_LoadEmptyMacrosState)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 void BM_ActiveScaleAccess(benchmark::State& state)
 {

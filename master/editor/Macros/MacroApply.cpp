@@ -158,10 +158,9 @@ void MacroApplier::applyToScale(MacroApplyScope scope)
         refFreq = active->definition.reffreq;
         for (int m = 0; m < steps; ++m) ratios.push_back(active->stepIndexRatio(m));
         if (retuneAll) {
+            // The replacement keeps the scale's own macros, with the random
+            // amounts that were heard.
             copy = std::make_unique<Scale>(*active);
-            // The replacement keeps the scale's own macros: with the random
-            // amounts that were heard, not the new ones a copy draws.
-            copy->macros.keepRandomValuesOf(active->macros);
         }
     }
     // Leaving the creator first keeps the creator from rebuilding the steps.

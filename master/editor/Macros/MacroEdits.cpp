@@ -108,7 +108,7 @@ void MacroEdits::insertNew(int position, int type)
 
 void MacroEdits::insertCopy(int position, int source)
 {
-    std::unique_ptr<Macro> copy = page.copyOf(source);
+    std::unique_ptr<Macro> copy = page.newCopyOf(source);
     if (!copy) return;
     auto entry = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertCopy, page.recordScale(), position);
     entry->indices = {position};
@@ -129,7 +129,10 @@ void MacroEdits::paste(int position, const Macro& copied)
     if (!page.facts(position)) return;
     if (page.scalePage && copied.type == kMacroTypePriorityAdjuster) return;
     auto entry = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kPaste, page.recordScale(), position);
-    entry->macros.push_back(std::make_unique<Macro>(copied));
+    // Each paste is a new macro: it draws new random amounts.
+    auto pasted = std::make_unique<Macro>(copied);
+    pasted->redrawRandomValues();
+    entry->macros.push_back(std::move(pasted));
     poster.post(std::move(entry));
 }
 
@@ -295,7 +298,7 @@ void MacroEdits::setDiscreteValue(int macro, int entry, Ratio value)
     poster.post(std::move(e));
 }
 
-void MacroEdits::setAllDiscreteValues(int macro, int entry, const std::array<Ratio, kSwitchValueCount>& values)
+void MacroEdits::setAllDiscreteValues(int macro, int entry, const SwitchValues& values)
 {
     const auto facts = page.facts(macro);
     if (!facts || entry < 0 || static_cast<size_t>(entry) >= facts->discreteStepMods.size()) return;

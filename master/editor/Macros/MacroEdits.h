@@ -67,7 +67,7 @@ public:
     // The value at the macro's current switch position; -1/1 unsets it, so
     // the step falls back to its own ratio at that position only.
     void setDiscreteValue(int macro, int entry, Ratio value);
-    void setAllDiscreteValues(int macro, int entry, const std::array<Ratio, kSwitchValueCount>& values);
+    void setAllDiscreteValues(int macro, int entry, const SwitchValues& values);
     // Randomise: the dropped step indices become its steps (random mode 2).
     void dropRandomSteps(int macro, const std::vector<int>& steps);
 

@@ -216,7 +216,7 @@ void buildMacroRowMenu(MenuActions& menu, MacroListMenuContext& context, int mac
     menu.add(root, "Delete", [&edits, selected] { edits.remove(selected); });
     if (selected.size() != 1) return;
     menu.add(root, "Copy", [&edits, macro, copied] {
-        if (auto copy = edits.page.copyOf(macro)) *copied = std::move(copy);
+        if (auto copy = edits.page.newCopyOf(macro)) *copied = std::move(copy);
     });
     const bool pasteRefused = !*copied || (edits.page.scalePage && (*copied)->type == kMacroTypePriorityAdjuster);
     menu.add(root, "Paste", [&edits, macro, copied] {

@@ -36,9 +36,8 @@ bool saveMacroPreset(const MacroPageAccess& page, const std::string& path)
             scaleLock = std::unique_lock<Scale>(*active);
             list = &active->macros;
         }
-        copy = std::make_unique<Macros>(*list);  // the copy takes the list's mutex
-        // The preset stores the random amounts heard, not fresh ones.
-        copy->keepRandomValuesOf(*list);
+        // The copy takes the list's mutex, and the random amounts heard.
+        copy = std::make_unique<Macros>(*list);
     }
     for (int i = 0; i < copy->count() && i < kNumMacros; ++i)
         values.push_back(page.plug.getParameter(page.parameter(i)));

@@ -75,6 +75,13 @@ std::unique_ptr<Macro> MacroPageAccess::copyOf(int macro) const
     return copy;
 }
 
+std::unique_ptr<Macro> MacroPageAccess::newCopyOf(int macro) const
+{
+    std::unique_ptr<Macro> copy = copyOf(macro);
+    if (copy) copy->redrawRandomValues();
+    return copy;
+}
+
 int MacroPageAccess::stepCount() const
 {
     ScaleHandle& active = plug.activeScale();

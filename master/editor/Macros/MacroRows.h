@@ -55,8 +55,12 @@ public:
     int recordScale() const;
     int count() const;
     std::optional<MacroFacts> facts(int macro) const;
-    // Copies of macros for a paste or an insert; none for a missing index.
+    // A copy of a macro as it plays (its random amounts kept); none for a
+    // missing index.
     std::unique_ptr<Macro> copyOf(int macro) const;
+    // A copy the user makes as a new macro ("Copy", "Copy of"): it draws
+    // new random amounts.
+    std::unique_ptr<Macro> newCopyOf(int macro) const;
     // The active scale's steps per period.
     int stepCount() const;
     // The rounded plain value 0..127 of the macro's host parameter.

@@ -248,9 +248,7 @@ void MacroStepList::buildRowMenu(int entry)
         if (copiedValues) e.setAllDiscreteValues(macro, entry, *copiedValues);
     }, {false, !copiedValues});
     rowActions.add(root, "Reset all values", [&e, macro, entry] {
-        std::array<Ratio, kSwitchValueCount> unset;
-        unset.fill(Ratio{-1.0, 1.0});
-        e.setAllDiscreteValues(macro, entry, unset);
+        e.setAllDiscreteValues(macro, entry, SwitchValues{});
     });
 }
 

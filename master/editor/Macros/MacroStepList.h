@@ -117,7 +117,7 @@ private:
     std::vector<int> entryOfRow;
     // What the VALUE cells of a Switch macro show, and their defaults.
     std::vector<float> shownValues, shownDefaults;
-    std::optional<std::array<Ratio, kSwitchValueCount>> copiedValues;
+    std::optional<SwitchValues> copiedValues;
     int macroRowShown = -1;
     // What the Switch values were last read for: the macro, its position and
     // the active scale.

@@ -220,7 +220,7 @@ PrimeTablesArea::SnapSettingsPair PrimeTablesArea::readSnapSettings()
         // macroAt takes the list's mutex; the hold keeps the macro unchanged.
         if (const Macro* found = macro < list->count() ? list->macroAt(macro) : nullptr) {
             const Macro& m = *found;
-            read.macro = {m.primeLimit, m.convertError, m.tenneyHeight, m.compoundLimit, m.primeSettings, true};
+            read.macro = {m.primeLimit, m.convertError, m.tenneyHeight, m.compoundLimit, m.primeSettings.get(), true};
         }
     }
     read.macro.read = true;

@@ -162,6 +162,8 @@ std::unique_ptr<ScaleListEDLEntry> makeCopiesRecord(Plug& plug, const std::vecto
         }
         copy->restoreReference();
         copy->definition.name = copiedScaleName(copy->definition.name);
+        // A new scale: its Randomise macros play new amounts.
+        copy->macros.redrawRandomValues();
         insert->scales.push_back(std::make_unique<ScaleHandle>(copy.release()));
         insert->indices.push_back(target + int32_t(insert->indices.size()));
     }

@@ -37,7 +37,7 @@ std::unique_ptr<DiscreteStepMod> switchItem(const MacroStep& s, int position)
     auto item = std::make_unique<DiscreteStepMod>();
     item->step = s.index;
     if (s.edited && position >= 0 && position < kSwitchValueCount)
-        item->values[size_t(position)] = clampedStepRatio(s.current.num, s.current.den);
+        item->values.set(size_t(position), clampedStepRatio(s.current.num, s.current.den));
     return item;
 }
 

@@ -163,7 +163,7 @@ TEST_F(PlugMacroEdit, ASwitchStepTakesOneDestination)
         for (const int32_t s : steps) {
             e->discreteRatioMods.push_back(std::make_unique<DiscreteStepMod>());
             e->discreteRatioMods.back()->step = s;
-            e->discreteRatioMods.back()->values[0] = Ratio{double(s + 2), 1.0};
+            e->discreteRatioMods.back()->values.set(0, Ratio{double(s + 2), 1.0});
         }
         post(*plug, std::move(e));
     };

@@ -159,7 +159,7 @@ TEST_F(PlugPreferences, AMacrosPrimeTableCopiesToTheSetupTable)
     auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
     insert->type = kMacroTypeSnapToRatio;
     post(*plug, std::move(insert));
-    plug->macros.macros[0]->primeSettings[1] = {0, 2, true};
+    plug->macros.macros[0]->primeSettings.edit()[1] = {0, 2, true};
     plug->copyMacroPrimesToSetup(0, -1);
     EXPECT_EQ(plug->primeSettings[1].maxExponent, 2);
     EXPECT_EQ(storedPrimes(), R"({"1":{"maxExponent":2}})");

@@ -839,9 +839,9 @@ TEST_F(PlugState, AStateOfSwitchMacrosOnEveryStepLoadsBackIdentical)
             for (int step = 0; step < kMacroTableSize; ++step) {
                 DiscreteStepMod& mod = macro.discreteStepMods.emplace_back();
                 mod.step = step;
-                mod.values[static_cast<size_t>((step + m) % kSwitchValueCount)] = Ratio{step + 2.0, step + 1.0};
-                if (step % 3 == 0) mod.values[127] = Ratio{1.0, 1.0};
-                if (step % 5 == 0) mod.values[64] = Ratio{1.75, 1.0};
+                mod.values.set(static_cast<size_t>((step + m) % kSwitchValueCount), Ratio{step + 2.0, step + 1.0});
+                if (step % 3 == 0) mod.values.set(127, Ratio{1.0, 1.0});
+                if (step % 5 == 0) mod.values.set(64, Ratio{1.75, 1.0});
             }
         }
     }

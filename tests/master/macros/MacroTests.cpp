@@ -91,9 +91,9 @@ TEST(MacroJSON, SwitchValuesRoundTrip)
 {
     Macro m(kMacroTypeSwitch);
     for (int32_t step : {3, 4, 5}) m.discreteStepMods.emplace_back().step = step;
-    m.discreteStepMods[0].values[10] = Ratio{3, 2};
-    m.discreteStepMods[1].values[0] = Ratio{1, 1};
-    m.discreteStepMods[1].values[2] = Ratio{1.25, 1};
+    m.discreteStepMods[0].values.set(10, Ratio{3, 2});
+    m.discreteStepMods[1].values.set(0, Ratio{1, 1});
+    m.discreteStepMods[1].values.set(2, Ratio{1.25, 1});
     cJSON* tree = m.toJSON();
     std::string unsetTen;
     for (int k = 0; k < 10; ++k) unsetTen += R"({"num":-1},)";
@@ -202,7 +202,7 @@ TEST(MacroJSON, SettingsRoundTrip)
     m.transposeType = 3;
     m.allowDrift = true;
     m.driftScale = 1;
-    m.primeSettings[2].enabled = false;
+    m.primeSettings.edit()[2].enabled = false;
     m.expandRange = Ratio{5, 4};
     m.tenneyHeight = 7.5;
     m.primeLimit = 9;
@@ -222,7 +222,6 @@ TEST(MacroJSON, ADrawnRandomTableStoresItsGeneratorAndReadsBackExactly)
     redrawn.regenTrigger = 1;
     ASSERT_TRUE(redrawn.checkRandomiseTrigger(0.0));
     Macro kept(redrawn);
-    kept.keepRandomValuesOf(redrawn);
     for (const Macro* table : {&m, &redrawn, &kept}) {
         const std::string text = compact(table->toJSON());
         EXPECT_LT(text.size(), 600u) << text;
@@ -333,7 +332,9 @@ TEST(MacroSettings, IntervalEditing)
     EXPECT_EQ(macroParamToNormalised(kMacroRandomMode, 1), 0.0);
 }
 
-TEST(MacroSettings, CopyKeepsSettingsAndRestartsRunTimeState)
+// A copy plays as its macro does: its random amounts are kept; the rest of
+// the run-time state starts afresh.
+TEST(MacroSettings, CopyKeepsSettingsAndRandomAmountsAndRestartsRunTimeState)
 {
     Macro m(kMacroTypeTranspose);
     m.stepMods.push_back({Ratio{9, 8}, {1, 2}});
@@ -345,8 +346,7 @@ TEST(MacroSettings, CopyKeepsSettingsAndRestartsRunTimeState)
     EXPECT_EQ(copy.lastTransposeSteps.load(), 0);
     EXPECT_EQ(copy.driftFactor.load(), 1.0);
     EXPECT_EQ(copy.adjusterStep.load(), -1);
-    EXPECT_NE(valuesOf(copy), valuesOf(m));
-    for (double r : valuesOf(copy)) ASSERT_TRUE(r > -1.0 && r < 1.0);
+    EXPECT_EQ(valuesOf(copy), valuesOf(m));
 }
 
 // ---- Lists ----
@@ -615,7 +615,7 @@ TEST_F(MacroEvaluation, SwitchSetsTheStep)
     Macro& sw = add(kMacroTypeSwitch);
     DiscreteStepMod mod;
     mod.step = 2;
-    mod.values[10] = Ratio{5, 4};
+    mod.values.set(10, Ratio{5, 4});
     sw.discreteStepMods.push_back(mod);
     setPlain(0, 10.2);
     EXPECT_NEAR(list.macroStepRatio(2, 0, 1, 1), 25.0 / 24.0, 1e-12);
@@ -820,7 +820,7 @@ TEST_F(MacroEvaluation, SnapTables)
     // A stored prime limit far beyond the table: the scan stops at its end
     // and the entries stay as they were.
     snap.primeLimit = 5000;
-    snap.primeSettings[1228].enabled = false;
+    snap.primeSettings.edit()[1228].enabled = false;
     snap.snappedRatios.clear();
     list.updateSnapTables(0, nullptr);
     ASSERT_EQ(snap.snappedRatios.size(), 12u);

@@ -94,8 +94,7 @@ TEST(MacroThreads, ASaveAndACopyReadOneWholeRandomTable)
     int tornSaves = 0, tornCopies = 0;
     for (int k = 0; k < 100; ++k) {
         tornSaves += wholeTable(random) ? 0 : 1;
-        Macro copy(kMacroTypeRandomise);
-        copy.keepRandomValuesOf(random);
+        Macro copy(random);
         tornCopies += wholeTable(copy) ? 0 : 1;
     }
     done = true;

@@ -353,7 +353,7 @@ TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
              table->setRowSelected(2, true);
          },
          [](GestureUndo& t) {
-             const PrimeSettings& p = t.globalMacro(0).primeSettings;
+             const PrimeSettings& p = t.globalMacro(0).primeSettings.get();
              return std::vector<double>{double(p[1].minExponent), double(p[2].minExponent)};
          },
          [](GestureUndo& t) { t.cellDrag(t.macroPrimes(), 1, kMacroSnapPrimeTableMinExp, CPoint(0, -10)); }},

@@ -2056,7 +2056,7 @@ TEST_F(OpenEditor, TheSwitchValuesFollowTheMacrosPositionAndTheirStepsRatios)
     auto entry = std::make_unique<DiscreteStepMod>();
     entry->step = 3;
     entry->values.fill(Ratio{-1, 1});
-    entry->values[64] = Ratio{6, 5};
+    entry->values.set(64, Ratio{6, 5});
     insert->discreteRatioMods.push_back(std::move(entry));
     apply(std::move(insert));
     control(kGUIMacroList, 0);

@@ -225,6 +225,42 @@ TEST_F(MenuFixture, RowMenuDeletesEverySelectedMacroAndPastesOnlyAfterACopy)
     EXPECT_EQ(poster.only<MacroListEDLEntry>().action, MacroListEDLEntry::kPaste);
 }
 
+// A copy the user makes as a new macro ("Copy", each "Paste" of it, "Copy
+// of") plays new random amounts; the macro copied keeps its own.
+TEST_F(MenuFixture, CopiesMadeAsNewMacrosDrawNewRandomAmounts)
+{
+    addMacro(kMacroTypeRandomise);
+    const auto table = [](const Macro& macro) {
+        std::vector<double> values;
+        for (const auto& value : macro.randomValues) values.push_back(value.load());
+        return values;
+    };
+    const std::vector<double> source = table(*plug->macros.macros.at(0));
+    auto copied = std::make_shared<std::unique_ptr<Macro>>();
+    MenuActions rows(&listener, kMacroRowMenu);
+    buildMacroRowMenu(rows, context, 0, {0}, copied);
+    ASSERT_TRUE(chooseByTitles(rows.root(), {"Copy"}));
+    rows.runChoice(listener.reported);
+    ASSERT_TRUE(*copied);
+    EXPECT_NE(table(**copied), source) << "Copy";
+    buildMacroRowMenu(rows, context, 0, {0}, copied);
+    ASSERT_TRUE(chooseByTitles(rows.root(), {"Paste"}));
+    rows.runChoice(listener.reported);
+    const auto& paste = poster.only<MacroListEDLEntry>();
+    ASSERT_EQ(paste.macros.size(), 1u);
+    EXPECT_NE(table(*paste.macros[0]), table(**copied)) << "Paste";
+
+    poster.posted.clear();
+    MenuActions add(&listener, kMacroAddMenu);
+    buildMacroAddMenu(add, context);
+    ASSERT_TRUE(chooseByTitles(add.root(), {"Copy of", "Macro 1"}));
+    add.runChoice(listener.reported);
+    const auto& insert = poster.only<MacroListEDLEntry>();
+    ASSERT_EQ(insert.macros.size(), 1u);
+    EXPECT_NE(table(*insert.macros[0]), source) << "Copy of";
+    EXPECT_EQ(table(*plug->macros.macros.at(0)), source);
+}
+
 TEST_F(MenuFixture, AddMenuOffersCopiesOnlyWhenThePageHasMacros)
 {
     MenuActions add(&listener, kMacroAddMenu);

@@ -7,6 +7,7 @@
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "master/editor/PopupMenus.h"
+#include "master/editor/ScaleList/ScaleExport.h"
 #include "master/editor/ScaleList/ScaleMenus.h"
 #include "master/engine/RareriEditorTags.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
@@ -342,7 +343,8 @@ enum class Command {
     rowSaveFile,
     rowsExportScl,
     exportAllScl,
-    saveAll
+    saveAll,
+    rowsSaveFiles
 };
 
 // Each header button's menu opens where the pointer pressed the button, not
@@ -460,6 +462,10 @@ struct HeldDialogs : ScaleMenus {
                 editor().valueChanged(&item);
                 return true;
             }
+            case Command::rowsSaveFiles: {
+                COptionMenu* menu = rowMenu({1, 2});
+                return menu && menu->choose(entryTitled(menu, "Save files..."));
+            }
         }
         return false;
     }
@@ -518,6 +524,96 @@ INSTANTIATE_TEST_SUITE_P(
         HeldCase{"Export all Scl then the first row removed", Command::exportAllScl, Meanwhile::removeFirst,
                  {{"A.scl", 5}, {"B.scl", 6}, {"C.scl", 7}, {"D.scl", 8}, {"E.scl", 9}}}),
     [](const ::testing::TestParamInfo<HeldCase>& info) { return std::to_string(info.index); });
+
+// Every scale holds a Randomise macro, the active one's away from zero (it
+// is heard): each scale file a save writes stores the random amounts its
+// scale plays (and so the published tuning was made from), not new ones.
+struct SavedRandomAmounts : HeldDialogs, ::testing::WithParamInterface<Command> {
+    static std::vector<double> table(const Macro& macro)
+    {
+        std::vector<double> values;
+        for (const auto& value : macro.randomValues) values.push_back(value.load());
+        return values;
+    }
+    std::vector<double> played(int scale)
+    {
+        ScaleHandle& handle = plug->scaleAt(scale);
+        std::lock_guard<Scale> lock(*handle);
+        return table(*handle->macros.macros.at(0));
+    }
+};
+
+TEST_P(SavedRandomAmounts, EachScaleFileStoresTheAmountsPlayed)
+{
+    for (int i = 0; i < plug->scaleCount(); ++i) {
+        ScaleHandle& handle = plug->scaleAt(i);
+        std::lock_guard<Scale> lock(*handle);
+        std::lock_guard<std::mutex> listLock(handle->macros.mutex);
+        ASSERT_TRUE(handle->macros.insertNew(0, kMacroTypeRandomise));
+    }
+    plug->setParameter(kScaleMacroParamOffset, 0.7f);
+    plug->waitUntilIdle();
+    std::vector<std::vector<double>> amounts;
+    for (int i = 0; i < plug->scaleCount(); ++i) amounts.push_back(played(i));
+    ASSERT_TRUE(choose(GetParam()));
+    ASSERT_TRUE(dialogs.isOpen());
+    const bool toFolder = dialogs.requests.back().style == FileDialogStyle::selectDirectory;
+    dialogs.answer = {toFolder ? folder.string() : (folder / "out.VaveviDudir").string()};
+    dialogs.finish();
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text(std::istreambuf_iterator<char>(in), {});
+        JsonPtr tree(cJSON_Parse(text.c_str()));
+        ASSERT_TRUE(tree) << entry.path();
+        const int scale = fileSteps(entry.path()) - 5;  // A has 5 steps, B 6, ...
+        ASSERT_TRUE(scale >= 0 && scale < plug->scaleCount()) << entry.path();
+        const cJSON* list = cJSON_GetObjectItem(cJSON_GetObjectItem(tree.get(), "macros"), "macros");
+        const Macro stored(cJSON_GetArrayItem(list, 0), -1, -1, kMacroListVersion);
+        EXPECT_EQ(table(stored), amounts[size_t(scale)]) << entry.path();
+        EXPECT_EQ(played(scale), amounts[size_t(scale)]) << "the scale's own amounts, " << entry.path();
+        ++files;
+    }
+    EXPECT_GE(files, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SavedRandomAmounts,
+                         ::testing::Values(Command::scaleSaveFile, Command::rowSaveFile, Command::saveAll,
+                                           Command::rowsSaveFiles));
+
+// The exports write from the same snapshots: a snapshot plays what its scale
+// plays. A copy made as a new scale ("Save to new scale", "Copy of") draws
+// new amounts.
+TEST_F(SavedRandomAmounts, SnapshotsKeepTheAmountsAndNewScalesDrawNewOnes)
+{
+    const int source = active();
+    {
+        ScaleHandle& handle = plug->scaleAt(source);
+        std::lock_guard<Scale> lock(*handle);
+        std::lock_guard<std::mutex> listLock(handle->macros.mutex);
+        ASSERT_TRUE(handle->macros.insertNew(0, kMacroTypeRandomise));
+    }
+    const std::vector<double> amounts = played(source);
+    const ScaleSnapshots snapshots = snapshotsOf({plug->scaleAt(source).get()});
+    EXPECT_EQ(table(*snapshots.front()->macros.macros.at(0)), amounts);
+
+    COptionMenu* menu = scaleMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->choose(menu->getSubMenu(1), kSaveToNew));
+    plug->waitUntilIdle();
+    list->prepareAddRowMenu();
+    COptionMenu* add = list->getInsertAtEndMenu();
+    ASSERT_TRUE(add && add->choose(add->getSubMenu(2), source));  // "Copy of" the source
+    plug->waitUntilIdle();
+    std::vector<std::vector<double>> copies;
+    for (int i = 0; i < plug->scaleCount(); ++i)
+        if (scaleName(*plug, i) == scaleName(*plug, source) + " (copy)") copies.push_back(played(i));
+    ASSERT_EQ(copies.size(), 2u) << "Save to new scale, Copy of";
+    EXPECT_NE(copies[0], amounts);
+    EXPECT_NE(copies[1], amounts);
+    EXPECT_NE(copies[0], copies[1]);
+    EXPECT_EQ(played(source), amounts);
+}
 
 // A save or export into a place holding files of its names asks once, naming
 // the files its dialog did not ask about (Scl+Kbm: its dialog asks about
