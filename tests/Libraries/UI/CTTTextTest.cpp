@@ -141,6 +141,27 @@ TEST_F(CTTTextTest, ASecondButtonDuringADragLeavesNoGestureOpen)
     EXPECT_EQ(editor.gestures, (std::vector<std::string>{"b7", "e7"}));
 }
 
+// A field disabled under a held press ends its drag there: the gesture
+// closes, the pointer shows again and later moves change nothing. A release
+// ends a drag also when it finds the field disabled.
+TEST_F(CTTTextTest, AFieldDisabledDuringADragEndsTheDrag)
+{
+    CTTText* field = makeField();
+    field->setMax(10);
+    field->setValue(2);
+    press({100, 900}, kLButton);
+    move({100, 890}, kLButton);
+    const float dragged = field->getValue();
+    field->setDisabled(true);
+    EXPECT_FALSE(field->isDragging());
+    EXPECT_EQ(editor.gestures, (std::vector<std::string>{"b7", "e7"}));
+    EXPECT_EQ(pointer.shows, (std::vector<bool>{false, true}));
+    move({100, 500}, kLButton);
+    EXPECT_FLOAT_EQ(field->getValue(), dragged);
+    release({100, 500}, kLButton);
+    EXPECT_EQ(editor.gestures.size(), 2u);
+}
+
 TEST(CTTTextTexts, SplitsValueAndUnitAndOffersTheValueForTyping)
 {
     struct Case {

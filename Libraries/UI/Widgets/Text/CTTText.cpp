@@ -167,6 +167,9 @@ void CTTText::setAlternateDisplay(bool on)
 void CTTText::setDisabled(bool on)
 {
     disabled = on;
+    // A field disabled under a held press takes no more of it: its drag ends
+    // here, not at a release it no longer handles.
+    if (on) endDrag();
     setWantsFocus(!on);
     setDirty(true);
 }
@@ -325,8 +328,9 @@ CMouseEventResult CTTText::onMouseMoved(CPoint& where, int32_t buttons)
 
 CMouseEventResult CTTText::onMouseUp(CPoint&, int32_t)
 {
-    if (disabled) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    // A release ends any drag, whatever became of the field meanwhile.
     endDrag();
+    if (disabled) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     return kMouseEventHandled;
 }
 

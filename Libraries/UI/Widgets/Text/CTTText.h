@@ -102,6 +102,7 @@ public:
     virtual void setSnap(float snapStep, int numSteps, float dragFactor);
     virtual void setAlternateDisplay(bool on);
     virtual bool getAlternateDisplay() const { return alternateDisplay; }
+    // Disabling ends a drag in progress (its gesture, the hidden pointer).
     void setDisabled(bool on) override;
     virtual void setTextEntryDisabled(bool on) { textEntryDisabled = on; }
     virtual void setDisabledColour(uint32_t colour) { disabledColour = colour; }

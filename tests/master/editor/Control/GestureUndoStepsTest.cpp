@@ -7,6 +7,7 @@
 // After the gesture exactly one step was added, and one undo brings back
 // every value the gesture moved. Typed periods are gestures too, and refused
 // text leaves a creator's field or a prime-table cell on the model's value.
+// A field a creator takes over during its drag leaves no gesture open.
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CRecordingContext.h"
@@ -793,5 +794,54 @@ TEST_F(GestureUndo, RefusedTextLeavesTheFieldOnTheModelsValue)
         CControl::endQuietWheelGesture();
         settle();
         EXPECT_NEAR(std::fabs(c.value() - before), c.step, 0.5) << "one step on from " << before;
+    }
+}
+
+// The active scale made a creator's under a held drag of a field the creator
+// then owns (a tuning-table cell, STEPS): the field is disabled during the
+// drag, and the drag ends with its gesture; the release leaves no gesture
+// and no undo group open.
+TEST_F(GestureUndo, AFieldDisabledDuringItsDragLeavesNoGestureOpen)
+{
+    struct Case {
+        const char* name;
+        // The field dragged, and the view the frame hands the press to.
+        std::function<std::pair<CTTText*, CView*>(GestureUndo&)> target;
+    } cases[] = {
+        {"tuning-table cell",
+         [](GestureUndo& t) -> std::pair<CTTText*, CView*> {
+             auto* table = t.find<TuningTable>();
+             if (!table) return {};
+             table->rebuild(true, true);
+             return {dynamic_cast<CTTText*>(cellInRow(table, 2, kStep2CentsCell)), table};
+         }},
+        {"STEPS", [](GestureUndo& t) -> std::pair<CTTText*, CView*> { return {t.field(kSteps), t.field(kSteps)}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
+        SetUp();
+        showPage(0);
+        auto [field, view] = c.target(*this);
+        ASSERT_NE(field, nullptr);
+        CPoint at = view->frameToLocal(centreOf(field));
+        ASSERT_NE(view->onMouseDown(at, kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+        at.offset(0, -10);
+        view->onMouseMoved(at, kLButton);
+        settle();
+        ASSERT_TRUE(field->isDragging());
+        apply(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kCreatorSelect, 0, 0));
+        apply(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, 0, -1));
+        settle();
+        at.offset(0, -10);
+        view->onMouseMoved(at, kLButton);
+        settle();
+        EXPECT_TRUE(field->isDisabled());
+        EXPECT_FALSE(field->isDragging());
+        view->onMouseUp(at, kLButton);
+        settle();
+        EXPECT_FALSE(controlAreaOf(editor())->gestures().editing());
+        EXPECT_TRUE(controlAreaOf(editor())->gestures().openGestures().empty());
     }
 }
