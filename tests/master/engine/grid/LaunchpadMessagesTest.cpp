@@ -172,8 +172,11 @@ TEST(LaunchpadMessages, TheSetupPageIsDrawnWhenTheLedPortOpens)
     ASSERT_EQ(page.size(), 4u + 64u);
     ASSERT_GE(opened.size(), page.size());
     EXPECT_EQ(std::vector<Bytes>(opened.end() - static_cast<std::ptrdiff_t>(page.size()), opened.end()), page);
-    for (const Bytes& message : opened)
-        if (message.size() == 3 && message[0] == 0x90) EXPECT_NE(message[1] % 10, 9) << "side button " << int(message[1]);
+    for (const Bytes& message : opened) {
+        if (message.size() == 3 && message[0] == 0x90) {
+            EXPECT_NE(message[1] % 10, 9) << "side button " << int(message[1]);
+        }
+    }
 }
 
 }  // namespace
