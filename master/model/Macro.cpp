@@ -226,7 +226,13 @@ void Macro::drawRandomValuesIfShared()
     if (!randomValues.isOwn()) redrawRandomValues();
 }
 
-void Macro::redrawRandomValues() { drawRandomValuesFrom(takeRandomBipolarRun(kMacroTableSize)); }
+// Only a Randomise macro plays its table: another keeps none of its own, and
+// becoming a Randomise macro draws one.
+void Macro::redrawRandomValues()
+{
+    if (type != kMacroTypeRandomise) return;
+    drawRandomValuesFrom(takeRandomBipolarRun(kMacroTableSize));
+}
 
 void Macro::drawRandomValuesFrom(const RandomState& origin)
 {

@@ -367,7 +367,14 @@ void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int versi
         {
             const int k = primeSettingIndex(entry->string);
             if (k < 0) continue;
-            readPrimeSetting(primeSettings.edit()[static_cast<size_t>(k)], entry);
+            // A macro takes a prime table of its own only for an entry that
+            // differs from the shared one.
+            PrimeSetting setting = primeSettings[static_cast<size_t>(k)];
+            readPrimeSetting(setting, entry);
+            const PrimeSetting& kept = primeSettings[static_cast<size_t>(k)];
+            if (setting.minExponent != kept.minExponent || setting.maxExponent != kept.maxExponent ||
+                setting.enabled != kept.enabled)
+                primeSettings.edit()[static_cast<size_t>(k)] = setting;
         }
     }
 

@@ -134,6 +134,23 @@ TEST(MacroJSON, SwitchValuesRoundTrip)
     }
 }
 
+// A macro holds tables of its own only where it differs: a prime entry that
+// reads as the shared default keeps the shared table, and a copy that draws new
+// random amounts draws none for a macro that plays none.
+TEST(MacroJSON, DefaultEntriesAndRedrawsMakeNoTablesOfTheirOwn)
+{
+    EXPECT_FALSE(readMacro(R"({"snapPrimes":{"0":{},"1":{"enabled":true}}})").primeSettings.isOwn());
+    const Macro changed = readMacro(R"({"snapPrimes":{"0":{"maxExponent":2}}})");
+    EXPECT_TRUE(changed.primeSettings.isOwn());
+    EXPECT_EQ(changed.primeSettings[0].maxExponent, 2);
+
+    Macro bend(kMacroTypeBend);
+    bend.redrawRandomValues();
+    EXPECT_FALSE(bend.randomValues.isOwn());
+    Macro randomise(kMacroTypeRandomise);
+    EXPECT_TRUE(randomise.randomValues.isOwn());
+}
+
 TEST(MacroJSON, ReadingRulesAndRepairs)
 {
     Macro kept = readMacro(R"({"stepMods":[{"steps":[2,40],"amountNum":9,"amountDen":8}]})", -1, 12);
