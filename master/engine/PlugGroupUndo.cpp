@@ -4,8 +4,11 @@
 // are read: the cost follows the group, not the size of the state.
 #include "master/creators/ScaleCreators.h"
 #include "master/engine/Plug.h"
+#include "master/engine/PrimeCells.h"
 #include "master/model/Scale.h"
 
+#include <algorithm>
+#include <cmath>
 #include <compare>
 #include <map>
 #include <mutex>
@@ -15,18 +18,21 @@ namespace rareri {
 namespace {
 
 // One value a record sets: its kind, scale (-1 the global macros), and the
-// index and tag within them.
+// index, tag and item within them.
 struct Target {
     int32_t kind = 0;
     int32_t scale = 0;
     int64_t index = 0;
     uint64_t tag = 0;
+    int64_t item = 0;
     auto operator<=>(const Target&) const = default;
 };
 
+// A number or a ratio; a keyboard map's mapping is the record's own.
 struct Value {
     double first = 0.0;
     double second = 0.0;
+    const std::vector<int32_t>* mapping = nullptr;
 };
 
 enum : int64_t { kMapSizeIndex, kMapStartIndex };
@@ -104,6 +110,35 @@ public:
                 return e.apply &&
                        set({kEDLMacroIntervalParam, e.scale, e.macro, e.tag}, {e.paramValueNum, e.paramValueDen});
             }
+            case kEDLMacro: {
+                // A step amount, or a discrete value at one switch position.
+                const auto& e = static_cast<const MacroEDLEntry&>(entry);
+                const bool amount = e.action == MacroEDLEntry::kRatioModAmt;
+                if (!e.apply || (!amount && e.action != MacroEDLEntry::kRatioModDiscreteVal)) return false;
+                const int64_t item = int64_t(e.stepModIndex) * kSwitchValueCount + (amount ? 0 : e.discreteValIndex);
+                return set({kEDLMacro, e.scale, e.macro, uint64_t(e.action), item}, {e.value, e.value2});
+            }
+            case kEDLPrimeTableParam: {
+                const auto& e = static_cast<const PrimeTableParamEDLEntry&>(entry);
+                if (!e.apply || e.tableTag != kGUIMacroPrimeTable) return false;
+                // A cell named twice keeps the later value.
+                for (auto c = e.paramChanges.rbegin(); c != e.paramChanges.rend(); ++c)
+                    set({kEDLPrimeTableParam, e.scale, e.macro, e.tag, c->index}, {c->value});
+                return true;
+            }
+            case kEDLKeyboardMenu: {
+                // A whole keyboard map put back: its start, size, mapping and
+                // reference key and frequency.
+                const auto& e = static_cast<const KeyboardMenuEDLEntry&>(entry);
+                if (e.action != KeyboardMenuEDLEntry::kUndoMap || !e.update || e.drop || e.kbmMapping ||
+                    std::isnan(e.refFreq))
+                    return false;
+                set({kEDLMap, e.scale, kMapStartIndex}, {double(e.mapStart)});
+                set({kEDLMap, e.scale, kMapSizeIndex}, {double(e.mapSize)});
+                if (e.refKey >= 0 && e.refKey < kNumKeys) set({kEDLRefKey, e.scale}, {double(e.refKey)});
+                if (e.refFreq >= 0.0) set({kEDLRefFreq, e.scale}, {std::max(e.refFreq, 0.001)});
+                return set({kEDLKeyboardMenu, e.scale}, {0.0, 0.0, &e.mapping});
+            }
             default: return false;
         }
     }
@@ -121,6 +156,42 @@ private:
 
 bool sameRatio(const Ratio& r, const Value& v) { return r.num == v.first && r.den == v.second; }
 
+bool isMacroTarget(int32_t kind)
+{
+    return kind == kEDLMacroParam || kind == kEDLMacroIntervalParam || kind == kEDLMacro ||
+           kind == kEDLPrimeTableParam;
+}
+
+// Whether a macro's value is the one its record would set.
+bool macroValueStands(Macros& list, const Target& target, const Value& value)
+{
+    std::lock_guard<std::mutex> lock(list.mutex);
+    if (target.index < 0 || target.index >= list.count()) return false;
+    Macro* macro = list.macros[size_t(target.index)].get();
+    switch (target.kind) {
+        case kEDLMacroParam: return macro->getParam(static_cast<int32_t>(target.tag)) == value.first;
+        case kEDLMacroIntervalParam: {
+            const Ratio* now = macro->ratioParamPtr(static_cast<int32_t>(target.tag));
+            return now && sameRatio(*now, value);
+        }
+        case kEDLMacro: {
+            const auto mod = size_t(target.item / kSwitchValueCount);
+            const auto position = size_t(target.item % kSwitchValueCount);
+            if (target.tag == MacroEDLEntry::kRatioModAmt)
+                return mod < macro->stepMods.size() && sameRatio(macro->stepMods[mod].amount, value);
+            return mod < macro->discreteStepMods.size() &&
+                   sameRatio(macro->discreteStepMods[mod].values[position], value);
+        }
+        case kEDLPrimeTableParam: {
+            const PrimeSettings& table = macro->primeSettings;
+            if (target.item < 0 || target.item >= int64_t(table.size())) return false;
+            return primeCell(table[size_t(target.item)], target.tag, kTagSnapPrimeTableEnable,
+                             kTagSnapPrimeTableMinExp) == value.first;
+        }
+        default: return false;
+    }
+}
+
 }  // namespace
 
 bool Plug::undoChangesNothing(const std::vector<const EDLEntry*>& filed)
@@ -130,17 +201,9 @@ bool Plug::undoChangesNothing(const std::vector<const EDLEntry*>& filed)
         if (!entry || !undo.add(*entry)) return false;
     ScaleCreators& creators = scaleCreators();
     for (const auto& [target, value] : undo.values()) {
-        if (target.kind == kEDLMacroParam || target.kind == kEDLMacroIntervalParam) {
+        if (isMacroTarget(target.kind)) {
             Macros* list = macroList(target.scale);
-            if (!list || target.index < 0 || target.index >= list->count()) return false;
-            Macro* macro = list->macroAt(double(target.index));
-            const auto tag = static_cast<int32_t>(target.tag);
-            if (target.kind == kEDLMacroParam) {
-                if (macro->getParam(tag) != value.first) return false;
-            } else {
-                const Ratio* now = macro->ratioParamPtr(tag);
-                if (!now || !sameRatio(*now, value)) return false;
-            }
+            if (!list || !macroValueStands(*list, target, value)) return false;
             continue;
         }
         if (!validScale(target.scale)) return false;
@@ -162,6 +225,10 @@ bool Plug::undoChangesNothing(const std::vector<const EDLEntry*>& filed)
                 break;
             case kEDLPeriod:
                 if (!sameRatio(d.period, value)) return false;
+                break;
+            case kEDLKeyboardMenu:
+                if (!std::equal(d.mapping.begin(), d.mapping.end(), value.mapping->begin(), value.mapping->end()))
+                    return false;
                 break;
             case kEDLRatio:
                 if (target.index < 0 || target.index >= kStepSlots + 1) return false;

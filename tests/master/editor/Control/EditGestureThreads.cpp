@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -62,6 +65,14 @@ struct EditGestureThreads : ::testing::Test {
         return steps;
     }
     void undo() { post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false)); }
+    // A move the editor applies at once, under the hold, with no undo record.
+    void apply(EDLEntryPtr entry)
+    {
+        EngineHold hold = gestures.hold();
+        ASSERT_TRUE(hold.obtained());
+        EDLEntryList scratch;
+        plug->applyEntry(entry, scratch);
+    }
 
     ScopedOrvixTable noLibrary{OrvixFunctions{}};
     std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr);
@@ -214,12 +225,6 @@ TEST_F(EditGestureThreads, OverlappingGesturesOnACreatorUndoToWhereTheFirstBegan
     }
     ASSERT_GE(other, 0);
     const int tagBase = 100000 + 1000 * creator;
-    const auto apply = [this](EDLEntryPtr entry) {
-        EngineHold hold = gestures.hold();
-        ASSERT_TRUE(hold.obtained());
-        EDLEntryList scratch;
-        plug->applyEntry(entry, scratch);
-    };
     apply(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kCreatorSelect, 0, creator));
     apply(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, 0, -1));
     plug->clearHistories();
@@ -270,4 +275,97 @@ TEST_F(EditGestureThreads, OverlappingGesturesOnACreatorUndoToWhereTheFirstBegan
         EXPECT_EQ(value(c.second), second);
         plug->clearHistories();
     }
+}
+
+// Drags on a macro's step amount and discrete value, on a prime-table cell,
+// and on a creator's value that ends while the worker is busy (its undo step
+// then carries the keyboard map it began with): each moved away and back
+// leaves the undo history as it was and keeps the redo history; one that
+// ends elsewhere leaves one undo step.
+TEST_F(EditGestureThreads, ADragBackToItsStartLeavesNoUndoStepAndKeepsRedo)
+{
+    const int creatorTag = 100000 + 1000 * kRank1Creator;  // DIVISIONS, a whole number
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    post(*plug, std::move(insert));
+    auto amounts = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertRatioMod, -1, 0);
+    amounts->ratioMods.push_back(std::make_unique<StepMod>());
+    post(*plug, std::move(amounts));
+    auto values = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertDiscreteRatioMod, -1, 0);
+    values->discreteRatioMods.push_back(std::make_unique<DiscreteStepMod>());
+    post(*plug, std::move(values));
+    apply(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kCreatorSelect, 0, kRank1Creator));
+    apply(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, 0, -1));
+    // No automatic layout: the creator's drag records the whole keyboard map.
+    apply(std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kSetAutoMap, 0));
+
+    const auto ratioMod = [](int action, double num) {
+        auto e = std::make_unique<MacroEDLEntry>(action, -1, 0);
+        e->value = num;
+        e->value2 = 1.0;
+        return e;
+    };
+    const auto primeCell = [](double exponent) {
+        auto e = std::make_unique<PrimeTableParamEDLEntry>(kGUIMacroPrimeTable, 706, -1, 0);
+        e->paramChanges.push_back({1, exponent});
+        return e;
+    };
+    const auto creatorValue = [&](double divisions) {
+        auto e = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kParamChange, 0, creatorTag);
+        e->paramVal1 = divisions;
+        apply(std::move(e));
+    };
+    const auto divisions = [&] {
+        ScaleCreators& creators = plug->scaleCreators();
+        ScaleHandle& s = plug->scaleAt(0);
+        std::lock_guard<Scale> lock(*s);
+        return s->creatorParameterCell(creators.parameterGroupRow(kRank1Creator, 0),
+                                       creators.parameterGroupIndex(kRank1Creator, 0))
+            .intValue;
+    };
+    const int startDivisions = divisions();
+    // The creator drag's end finds the worker busy on another scale.
+    const auto endWhileBusy = [&](int tag) {
+        ScaleHandle& other = plug->scaleAt(1);
+        std::unique_lock<Scale> held(*other);
+        plug->postEntry(std::make_unique<HarmonicStepEDLEntry>(1, -1, false));
+        while (!plug->isApplying()) std::this_thread::yield();
+        gestures.endEdit(tag);
+    };
+    const struct {
+        const char* name;
+        int tag;
+        std::function<void(bool away)> move;
+        std::function<void(int tag)> end;
+    } cases[] = {
+        {"a step amount", 651, [&](bool away) { post(*plug, ratioMod(MacroEDLEntry::kRatioModAmt, away ? 5 : 1)); }},
+        {"a discrete value", 654,
+         [&](bool away) { post(*plug, ratioMod(MacroEDLEntry::kRatioModDiscreteVal, away ? 3 : -1)); }},
+        {"a prime-table cell", 706, [&](bool away) { post(*plug, primeCell(away ? -2 : 0)); }},
+        {"a creator's value, ended while the worker is busy", creatorTag,
+         [&](bool away) { creatorValue(startDivisions + (away ? 1 : 0)); }, endWhileBusy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plug->clearHistories();
+        // One step to undo, one to redo.
+        post(*plug, std::make_unique<RefFreqEDLEntry>(0, 432.0));
+        post(*plug, std::make_unique<RefFreqEDLEntry>(0, 433.0));
+        undo();
+        ASSERT_EQ(undoSteps(), 1u);
+        gestures.beginEdit(c.tag);
+        c.move(true);
+        c.move(false);
+        if (c.end)
+            c.end(c.tag);
+        else
+            gestures.endEdit(c.tag);
+        EXPECT_EQ(undoSteps(), 1u) << "the drag ended where it began";
+        EXPECT_TRUE(plug->hasRedoStep()) << "the redo history stays";
+    }
+    ASSERT_EQ(divisions(), startDivisions);
+
+    gestures.beginEdit(651);
+    post(*plug, ratioMod(MacroEDLEntry::kRatioModAmt, 5));
+    gestures.endEdit(651);
+    EXPECT_EQ(undoSteps(), 2u) << "a drag that changes the amount";
 }
