@@ -183,7 +183,7 @@ bool macroValueStands(Macros& list, const Target& target, const Value& value)
                    sameRatio(macro->discreteStepMods[mod].values[position], value);
         }
         case kEDLPrimeTableParam: {
-            const PrimeSettings& table = macro->primeSettings;
+            const PrimeSettings& table = macro->primeSettings.get();
             if (target.item < 0 || target.item >= int64_t(table.size())) return false;
             return primeCell(table[size_t(target.item)], target.tag, kTagSnapPrimeTableEnable,
                              kTagSnapPrimeTableMinExp) == value.first;
