@@ -1,10 +1,18 @@
 #include "Libraries/PlugBase/PlugBaseEDLWorker.h"
 
-#include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace {
+
+// The start marker as beginEditGroup posts it, with the model's state then:
+// taken before the editor changes anything directly under its hold.
+class GroupStartEntry : public EDLEntry {
+public:
+    explicit GroupStartEntry(std::optional<std::string> state)
+        : EDLEntry(kEDLGroupStart, false), state(std::move(state))
+    {}
+    std::optional<std::string> state;
+};
 
 EDLEntryPtr takeBack(EDLEntryList& list)
 {
@@ -59,7 +67,7 @@ bool EDLWorker::postFromAudioThread(EDLEntryPtr& entry)
 void EDLWorker::beginEditGroup()
 {
     if (editGroupOpen.exchange(true)) return;
-    postEntry(std::make_unique<EDLEntry>(kEDLGroupStart, false));
+    postEntry(std::make_unique<GroupStartEntry>(editGroupState()));
 }
 
 void EDLWorker::endEditGroup()
@@ -108,8 +116,6 @@ bool EDLWorker::isIdle() const
     return taken == posted && !applying.load() && !pendingCarried.load();
 }
 
-bool EDLWorker::hasWork() const { return running.load() && !isIdle(); }
-
 bool EDLWorker::waitForIdle(std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> lock(idleMutex);
@@ -146,7 +152,7 @@ void EDLWorker::clearHistories()
     if (!isWorkerThread()) lock.lock();
     undoHistory.clear();
     redoHistory.clear();
-    groupCompared = false;
+    groupStartState.reset();
     redoSetAside.clear();
     redoAside = false;
     publishHistorySizes();
@@ -264,7 +270,8 @@ void EDLWorker::takeTurn(EDLEntryPtr& current)
         default: {
             if (current->kind == kEDLGroupStart) {
                 keepGroupEdits();
-                groupCompared = true;
+                if (auto* start = dynamic_cast<GroupStartEntry*>(current.get()))
+                    groupStartState = std::exchange(start->state, std::nullopt);
             } else if (current->kind == kEDLGroupEnd) {
                 if (groupEndsWhereItBegan()) {
                     dropGroup();
@@ -286,7 +293,7 @@ void EDLWorker::takeTurn(EDLEntryPtr& current)
 
 void EDLWorker::clearRedo()
 {
-    if (!groupCompared) {
+    if (!groupStartState) {
         redoHistory.clear();
         clearParameterRedo();
     } else if (!redoAside) {
@@ -305,24 +312,18 @@ void EDLWorker::keepGroupEdits()
         clearParameterRedo();
         redoAside = false;
     }
-    groupCompared = false;
+    groupStartState.reset();
 }
 
 bool EDLWorker::groupEndsWhereItBegan()
 {
-    if (!groupCompared) return false;
-    // The group's undo records, newest first, back to its start marker.
+    if (!groupStartState) return false;
     // Parameter gestures keep their values on the parameter stack: a group
     // with one stays.
-    std::vector<const EDLEntry*> filed;
     for (auto it = undoHistory.rbegin(); it != undoHistory.rend(); ++it) {
         const int32_t kind = (*it)->kind;
-        if (kind == kEDLGroupStart) {
-            std::reverse(filed.begin(), filed.end());
-            return filed.empty() || undoChangesNothing(filed);
-        }
+        if (kind == kEDLGroupStart) return editGroupState() == groupStartState;
         if (kind == kEDLGroupEnd || kind == kEDLParamChange) return false;
-        filed.push_back(it->get());
     }
     return false;
 }
@@ -335,7 +336,7 @@ void EDLWorker::dropGroup()
     if (redoAside) redoHistory = std::move(redoSetAside);
     redoSetAside.clear();
     redoAside = false;
-    groupCompared = false;
+    groupStartState.reset();
 }
 
 void EDLWorker::undoStep()

@@ -150,9 +150,7 @@ void ControlArea::enterCellText(int tag, const char* text, const EngineHold& hol
     const auto stale = [this] {
         editor.markStale({View::tableValues, View::tableDerived, View::scaleInfo, View::keyboard, View::graphs});
     };
-    // Written directly only while no record waits: one still queued or carried
-    // would be applied after this and overwrite the typed value.
-    if (hold.obtained() && !plug.hasWork()) {
+    if (hold.obtained()) {
         // Written into the scale without a record.
         CellEntryContext context{*scale,
                                  plug.getLIMConvert(),
@@ -365,7 +363,7 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
         }
         case kRefFreq: {
             const double v = std::clamp(*number, kMinFrequency, kFrequencySpan);
-            if (hold.obtained() && !plug.hasWork()) {
+            if (hold.obtained()) {
                 {
                     std::lock_guard<Scale> lock(*scale);
                     scale->setRefFreq(true, v);

@@ -43,9 +43,7 @@ void applyNowOrPost(EDLWorker& worker, const EngineHold& hold, EDLEntryPtr entry
 {
     // Either way an edit without an undo step: the host learns of it here.
     worker.editMade();
-    // A record still waiting for the worker would overwrite a change made
-    // now when its turn comes: behind one, the change waits its turn too.
-    if (!hold.obtained() || worker.hasWork()) {
+    if (!hold.obtained()) {
         worker.postEntry(std::move(entry));
         return;
     }

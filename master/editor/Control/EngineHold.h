@@ -59,8 +59,7 @@ private:
 namespace rareri {
 
 // A record the editor wants in effect now: applied at once (no undo step) when
-// the hold gives exclusive access and no record waits for the worker, else
-// posted to the worker like any edit, behind those records.
+// the hold gives exclusive access, else posted to the worker like any edit.
 void applyNowOrPost(EDLWorker& worker, const EngineHold& hold, EDLEntryPtr entry);
 
 }  // namespace rareri

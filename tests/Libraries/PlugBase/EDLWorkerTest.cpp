@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -210,20 +209,14 @@ TEST(EDLWorker, NewEditsClearRedo)
 }
 
 // A list whose model is its values: an edit group that ends on the values
-// it began with leaves no undo step and keeps the redo history. The value
-// each slot had first is in the oldest undo record that sets it.
+// it began with leaves no undo step and keeps the redo history.
 class ComparedList : public TestList {
 protected:
-    bool undoChangesNothing(const std::vector<const EDLEntry*>& filed) override
+    std::optional<std::string> editGroupState() override
     {
-        std::map<int32_t, int32_t> first;
-        for (const EDLEntry* entry : filed) {
-            if (entry->kind != kSetValue) return false;
-            first.emplace(entry->index, entry->a);
-        }
-        for (const auto& [index, value] : first)
-            if (values.at(size_t(index)) != value) return false;
-        return true;
+        std::string text;
+        for (int32_t v : values) text += std::to_string(v) + " ";
+        return text;
     }
 };
 
