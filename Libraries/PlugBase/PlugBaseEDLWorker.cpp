@@ -1,18 +1,10 @@
 #include "Libraries/PlugBase/PlugBaseEDLWorker.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
-
-// The start marker as beginEditGroup posts it, with the model's state then:
-// taken before the editor changes anything directly under its hold.
-class GroupStartEntry : public EDLEntry {
-public:
-    explicit GroupStartEntry(std::optional<std::string> state)
-        : EDLEntry(kEDLGroupStart, false), state(std::move(state))
-    {}
-    std::optional<std::string> state;
-};
 
 EDLEntryPtr takeBack(EDLEntryList& list)
 {
@@ -67,7 +59,7 @@ bool EDLWorker::postFromAudioThread(EDLEntryPtr& entry)
 void EDLWorker::beginEditGroup()
 {
     if (editGroupOpen.exchange(true)) return;
-    postEntry(std::make_unique<GroupStartEntry>(editGroupState()));
+    postEntry(std::make_unique<EDLEntry>(kEDLGroupStart, false));
 }
 
 void EDLWorker::endEditGroup()
@@ -116,6 +108,8 @@ bool EDLWorker::isIdle() const
     return taken == posted && !applying.load() && !pendingCarried.load();
 }
 
+bool EDLWorker::hasWork() const { return running.load() && !isIdle(); }
+
 bool EDLWorker::waitForIdle(std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> lock(idleMutex);
@@ -152,7 +146,7 @@ void EDLWorker::clearHistories()
     if (!isWorkerThread()) lock.lock();
     undoHistory.clear();
     redoHistory.clear();
-    groupStartState.reset();
+    groupCompared = false;
     redoSetAside.clear();
     redoAside = false;
     publishHistorySizes();
@@ -270,8 +264,7 @@ void EDLWorker::takeTurn(EDLEntryPtr& current)
         default: {
             if (current->kind == kEDLGroupStart) {
                 keepGroupEdits();
-                if (auto* start = dynamic_cast<GroupStartEntry*>(current.get()))
-                    groupStartState = std::exchange(start->state, std::nullopt);
+                groupCompared = true;
             } else if (current->kind == kEDLGroupEnd) {
                 if (groupEndsWhereItBegan()) {
                     dropGroup();
@@ -293,7 +286,7 @@ void EDLWorker::takeTurn(EDLEntryPtr& current)
 
 void EDLWorker::clearRedo()
 {
-    if (!groupStartState) {
+    if (!groupCompared) {
         redoHistory.clear();
         clearParameterRedo();
     } else if (!redoAside) {
@@ -312,18 +305,24 @@ void EDLWorker::keepGroupEdits()
         clearParameterRedo();
         redoAside = false;
     }
-    groupStartState.reset();
+    groupCompared = false;
 }
 
 bool EDLWorker::groupEndsWhereItBegan()
 {
-    if (!groupStartState) return false;
+    if (!groupCompared) return false;
+    // The group's undo records, newest first, back to its start marker.
     // Parameter gestures keep their values on the parameter stack: a group
     // with one stays.
+    std::vector<const EDLEntry*> filed;
     for (auto it = undoHistory.rbegin(); it != undoHistory.rend(); ++it) {
         const int32_t kind = (*it)->kind;
-        if (kind == kEDLGroupStart) return editGroupState() == groupStartState;
+        if (kind == kEDLGroupStart) {
+            std::reverse(filed.begin(), filed.end());
+            return filed.empty() || undoChangesNothing(filed);
+        }
         if (kind == kEDLGroupEnd || kind == kEDLParamChange) return false;
+        filed.push_back(it->get());
     }
     return false;
 }
@@ -336,7 +335,7 @@ void EDLWorker::dropGroup()
     if (redoAside) redoHistory = std::move(redoSetAside);
     redoSetAside.clear();
     redoAside = false;
-    groupStartState.reset();
+    groupCompared = false;
 }
 
 void EDLWorker::undoStep()

@@ -16,9 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <optional>
-#include <string>
 #include <thread>
+#include <vector>
 
 using EDLEntryQueue = moodycamel::ConcurrentQueue<EDLEntryPtr>;
 
@@ -46,7 +45,7 @@ public:
 
     // Post the group markers (kinds 3 and 4, not new edits) around records
     // that undo and redo treat as one step. A group that ends where it began
-    // (editGroupState) leaves no undo step and keeps the redo history.
+    // (undoChangesNothing) leaves no undo step and keeps the redo history.
     virtual void beginEditGroup();
     virtual void endEditGroup();
 
@@ -76,6 +75,9 @@ public:
     void waitWhileApplying();
     // Threads blocked in waitWhileApplying now: a test hands over on it.
     int drainWaiterCount() const { return drainWaiters.load(); }
+    // Records posted and not yet applied, or a drain running: a change made
+    // directly now could be overwritten by an older record still to come.
+    bool hasWork() const;
     // Waits until every posted record has had its turn and no drain runs (or
     // the worker has stopped). False when the timeout passed first.
     bool waitForIdle(std::chrono::milliseconds timeout);
@@ -131,9 +133,15 @@ protected:
     virtual void redoParameters() {}
     virtual void clearParameterRedo() {}
 
-    // The model as text, taken by beginEditGroup on its caller's thread and
-    // by the worker as the group ends. None: groups are never compared.
-    virtual std::optional<std::string> editGroupState() { return std::nullopt; }
+    // At a group's end, its undo records, oldest first (none is a group
+    // marker or a parameter gesture): true when undoing them now would change
+    // nothing, each value they would set being already the model's. Worker
+    // only. The base knows no record that sets a value: false.
+    virtual bool undoChangesNothing(const std::vector<const EDLEntry*>& filed)
+    {
+        (void)filed;
+        return false;
+    }
 
     // Wakes the worker to test its conditions again. An owner's idle step
     // calls it while records wait: the audio thread's wake-up can go astray.
@@ -194,8 +202,8 @@ private:
     std::atomic<bool> pendingCarried{false};
     EDLEntryPtr emptySlot;
 
-    // The edit group being compared (editMutex).
-    std::optional<std::string> groupStartState;
+    // An edit group is open and compared at its end (editMutex).
+    bool groupCompared = false;
     EDLEntryList redoSetAside;
     bool redoAside = false;
 

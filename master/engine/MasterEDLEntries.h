@@ -575,6 +575,9 @@ public:
     double paramVal1 = 0.0;
     double paramVal2 = 0.0;
     bool update = true;
+    // False for a parameter change within a gesture: heard at once, it files
+    // no undo record; the gesture's end files the one undo step.
+    bool undoable = true;
     std::unique_ptr<ScaleDefinition> savedDefinition;
 };
 

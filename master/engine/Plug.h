@@ -386,10 +386,9 @@ public:
 
     // ---- Edit records ----
     void applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse) override;
-    // The engine's state as a preset saves it, without the editor's keys and
-    // the host parameters: a gesture's group that ends on the same state
-    // leaves no undo step.
-    std::optional<std::string> editGroupState() override;
+    // A gesture's group whose undo records would each set a value the model
+    // already holds (the values it began with) leaves no undo step.
+    bool undoChangesNothing(const std::vector<const EDLEntry*>& filed) override;
     EDLEntryPtr& peekNextEntry() override { return PlugBaseEDL::peekNextEntry(); }
 
     // ---- EngineServices ----

@@ -1,6 +1,7 @@
 // Macro-list edits (kind 24), macro settings (kinds 55, 56) and prime tables
 // (kinds 57, 58) on the edit worker.
 #include "master/engine/Plug.h"
+#include "master/engine/PrimeCells.h"
 #include "master/engine/RecordNumbers.h"
 #include "master/engine/EditorLink.h"
 #include "master/model/Scale.h"
@@ -10,38 +11,6 @@
 #include <mutex>
 
 namespace rareri {
-
-namespace {
-
-constexpr uint64_t kTagSnapPrimeTableEnable = 704;
-constexpr uint64_t kTagSnapPrimeTableMinExp = 706;
-constexpr uint64_t kTagSnapPrimeTableMaxExp = 707;
-constexpr uint64_t kTagSetupPrimeTableEnable = 711;
-constexpr uint64_t kTagSetupPrimeTableMinExp = 713;
-constexpr uint64_t kTagSetupPrimeTableMaxExp = 714;
-
-// Previous value of a prime cell for a column, and the write of a new one.
-double primeCell(const PrimeSetting& cell, uint64_t column, uint64_t enable, uint64_t minExp)
-{
-    if (column == enable) return cell.enabled ? 1.0 : 0.0;
-    return column == minExp ? cell.minExponent : cell.maxExponent;
-}
-
-bool writePrimeCell(PrimeSetting& cell, uint64_t column, double value, uint64_t enable, uint64_t minExp,
-                    uint64_t maxExp)
-{
-    if (column == enable)
-        cell.enabled = value != 0.0;
-    else if (column == minExp)
-        cell.minExponent = static_cast<int32_t>(value);
-    else if (column == maxExp)
-        cell.maxExponent = static_cast<int32_t>(value);
-    else
-        return false;
-    return true;
-}
-
-}  // namespace
 
 void MacroClasses::note(const Macro& macro, bool globalList)
 {

@@ -210,7 +210,7 @@ void Plug::applyScaleCreator(EDLEntryPtr& entry, EDLEntryList& inverse)
                 std::lock_guard<Scale> lock(*handle);
                 handle->runScaleCreator(true, false, false);
             }
-            inverse.push_back(std::move(undo));
+            if (e.undoable) inverse.push_back(std::move(undo));
             break;
         }
         case A::kEnterScaleCreator: {

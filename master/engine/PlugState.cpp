@@ -97,20 +97,6 @@ cJSON* Plug::engineStateJSON(bool isPreset)
     return tree;
 }
 
-std::optional<std::string> Plug::editGroupState()
-{
-    cJSON* tree = engineStateJSON(true);
-    if (!tree) return std::nullopt;
-    // The host parameters move with automation and MIDI while a gesture runs;
-    // the editor's own changes of them are undo steps of the parameter stack,
-    // which keep their group anyway. The gesture's records change the rest.
-    cJSON_DeleteItemFromObject(tree, "parameters");
-    std::string text = printJSON(tree, false);
-    cJSON_Delete(tree);
-    if (text.empty()) return std::nullopt;
-    return text;
-}
-
 bool Plug::isOwnStateTree(const cJSON* tree)
 {
     for (const char* key : kMasterKeys)

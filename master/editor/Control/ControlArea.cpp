@@ -183,12 +183,17 @@ void ControlArea::changeCreatorParameter(int tag, double first, double second, c
                                                         tag);
     entry->paramVal1 = first;
     entry->paramVal2 = second;
-    // Within a gesture the change is heard at once and the gesture's end
-    // makes the undo step; a single change (a menu, a step) is its own.
-    if (editGestures.editing())
+    // Within a gesture the change is heard at once, applied here or by the
+    // worker in turn, and files no undo record: the gesture's end makes the
+    // one undo step from the values it began with. A single change (a menu,
+    // a step) is its own.
+    if (editGestures.editing()) {
+        entry->undoable = false;
+        entry->newEdit = false;
         applyNowOrPost(plug, hold, std::move(entry));
-    else
+    } else {
         plug.postEntry(std::move(entry));
+    }
 }
 
 void ControlArea::postTableSelectionChanged()

@@ -150,7 +150,9 @@ void ControlArea::enterCellText(int tag, const char* text, const EngineHold& hol
     const auto stale = [this] {
         editor.markStale({View::tableValues, View::tableDerived, View::scaleInfo, View::keyboard, View::graphs});
     };
-    if (hold.obtained()) {
+    // Written directly only while no record waits: one still queued or carried
+    // would be applied after this and overwrite the typed value.
+    if (writesDirectly(plug, hold)) {
         // Written into the scale without a record.
         CellEntryContext context{*scale,
                                  plug.getLIMConvert(),
@@ -309,11 +311,14 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
                     mappingUndo->update = false;
                 }
             }
-            if (!hold.obtained()) {
+            // Posted (a drain runs, or a record such as the automatic map's
+            // clearing waits): whether the count moves the reference key is
+            // known only once it is applied.
+            if (!writesDirectly(plug, hold)) {
                 postWithMappingFollowUp(std::move(change), std::move(mappingUndo), scaleIndex, refKeyBefore);
                 return true;
             }
-            applyNowOrPost(plug, hold, std::move(change));
+            applyNow(plug, std::move(change));
             int refKeyNow = 0;
             {
                 std::lock_guard<Scale> lock(*scale);
@@ -363,7 +368,7 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
         }
         case kRefFreq: {
             const double v = std::clamp(*number, kMinFrequency, kFrequencySpan);
-            if (hold.obtained()) {
+            if (writesDirectly(plug, hold)) {
                 {
                     std::lock_guard<Scale> lock(*scale);
                     scale->setRefFreq(true, v);

@@ -84,8 +84,19 @@ void EditGestures::beginEdit(int tag)
         followActiveScale();
         open.push_back(tag);
     }
-    // The group's start takes the whole state, every scale's lock in turn:
-    // never inside one scale's lock.
+    const int row = rowOfTag(tag);
+    const bool creatorValue = controlRoute(tag) == ControlRoute::creatorValue;
+    // Adjuster ratios pending from before become an undo step of their own
+    // ahead of the gesture's group, so that the gesture's undo step holds
+    // only its own change (and one that ends where it began drops nothing
+    // else). Without the hold the worker may be editing the macro lists: it
+    // brings the ratios up to date itself, in turn.
+    if (tag == kSteps || row >= 0 || isPeriodTag(tag) || creatorValue) {
+        if (held.obtained())
+            plug.updateAdjusterRatios(true, nullptr, false);
+        else
+            plug.postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));
+    }
     if (groupsRecords(tag) && groupedGestures++ == 0) plug.beginEditGroup();
     ScaleHandle& handle = plug.scaleAt(scale);
     int hostTag = tag;
@@ -113,25 +124,13 @@ void EditGestures::beginEdit(int tag)
                 break;
             default: break;
         }
-        const int row = rowOfTag(tag);
-        // Adjuster ratios pending from before become part of the state
-        // first, so that the gesture's undo step holds only its own change.
-        const bool creatorValue = controlRoute(tag) == ControlRoute::creatorValue;
-        // Without the hold the worker may be editing the macro lists: it
-        // brings the ratios up to date itself, ahead of the gesture's records.
-        if (tag == kSteps || row >= 0 || isPeriodTag(tag) || creatorValue) {
-            if (held.obtained())
-                plug.updateAdjusterRatios(true, nullptr, false);
-            else
-                plug.postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));
-        }
         if (row >= 0) snapshotRows(tag, row);
         if (row >= 0) hostTag = kStep1Ratio + row;
         snapshotCreatorState(tag, *handle);
         // No statistics of the passing values: they follow the result.
         if (suspendsStatistics(tag)) plug.setStatsSuspended(true, true);
     }
-    if (rowOfTag(tag) >= 0 && rowGesture) rowGesture(true);
+    if (row >= 0 && rowGesture) rowGesture(true);
     if (tag == kParamScale || tag == kParamMorphScale) {
         plug.postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));
         plug.beginUndoGroup();
@@ -290,9 +289,18 @@ void EditGestures::snapshotCreatorState(int tag, Scale& s)
     const auto cp = controlRoute(tag) == ControlRoute::creatorValue ? creatorParameterOf(tag, creators) : std::nullopt;
     const bool period = isPeriodTag(tag) && s.scaleCache;
     if (!cp && !period) return;
+    const int creator = cp ? cp->creator : s.creatorIndex;
+    // A second gesture on the creator (the wheel over one of its values
+    // while another is dragged) keeps the first one's start: the last one's
+    // end records the lot.
+    if (auto shared = creatorStarts.find(creator); shared != creatorStarts.end() && shared->second.scale == scale) {
+        shared->second.gestures.push_back(tag);
+        return;
+    }
     CreatorStart start;
     start.scale = scale;
-    start.creator = cp ? cp->creator : s.creatorIndex;
+    start.creator = creator;
+    start.gestures = {tag};
     for (int p = 0; p < creators.parameterCount(start.creator); ++p)
         start.values.push_back(s.creatorParameterCell(creators.parameterGroupRow(start.creator, p),
                                                       creators.parameterGroupIndex(start.creator, p)));
@@ -305,13 +313,19 @@ void EditGestures::snapshotCreatorState(int tag, Scale& s)
     start.refKey = d.refkey;
     start.refFreq = d.reffreq;
     start.mapping.assign(d.mapping.begin(), d.mapping.end());
-    creatorStarts[tag] = std::move(start);
+    creatorStarts[creator] = std::move(start);
 }
 
-void EditGestures::addCreatorUndoRecords(int tag, int scaleIndex, EDLGroupEntry& group)
+void EditGestures::addCreatorUndoRecords(int tag, int scaleIndex, EDLGroupEntry& group, bool movesPending)
 {
-    auto found = creatorStarts.find(tag);
+    auto found = std::find_if(creatorStarts.begin(), creatorStarts.end(), [tag](const auto& start) {
+        const std::vector<int>& gestures = start.second.gestures;
+        return std::find(gestures.begin(), gestures.end(), tag) != gestures.end();
+    });
     if (found == creatorStarts.end()) return;
+    std::vector<int>& gestures = found->second.gestures;
+    gestures.erase(std::find(gestures.begin(), gestures.end(), tag));
+    if (!gestures.empty()) return;
     const CreatorStart start = std::move(found->second);
     creatorStarts.erase(found);
     if (start.scale != scaleIndex) return;
@@ -319,8 +333,12 @@ void EditGestures::addCreatorUndoRecords(int tag, int scaleIndex, EDLGroupEntry&
     ScaleHandle& handle = plug.scaleAt(scaleIndex);
     std::lock_guard<Scale> lock(*handle);
     const ScaleDefinition& d = handle->definition;
+    // Moves still waiting for the worker are not in the scale yet: what they
+    // may change is recorded as changed, and the worker drops an undo step
+    // that, once they are applied, changes nothing.
     if (!start.automaticMap) {
-        const bool mapChanged = d.tonickey != start.mapStart || d.mapsize != start.mapSize || d.refkey != start.refKey ||
+        const bool mapChanged = movesPending || d.tonickey != start.mapStart || d.mapsize != start.mapSize ||
+                                d.refkey != start.refKey ||
                                 !std::equal(start.mapping.begin(), start.mapping.end(), d.mapping.begin(),
                                             d.mapping.end());
         if (mapChanged) {
@@ -333,7 +351,7 @@ void EditGestures::addCreatorUndoRecords(int tag, int scaleIndex, EDLGroupEntry&
             map->update = false;
             group.children.push_back(std::move(map));
         }
-    } else if (d.refkey != start.refKey) {
+    } else if (movesPending || d.refkey != start.refKey) {
         group.children.push_back(std::make_unique<RefKeyEDLEntry>(scaleIndex, start.refKey, false));
     }
     for (int p = 0; p < creators.parameterCount(start.creator) && p < int(start.values.size()); ++p) {
@@ -347,15 +365,15 @@ void EditGestures::addCreatorUndoRecords(int tag, int scaleIndex, EDLGroupEntry&
                                                              kCreatorParamBase + 1000 * start.creator + p);
         switch (spec->valueType) {
             case kCreatorValueInt:
-                if (now.intValue == was.intValue) continue;
+                if (!movesPending && now.intValue == was.intValue) continue;
                 record->paramVal1 = was.intValue;
                 break;
             case kCreatorValueFloat:
-                if (now.floatValue == was.floatValue) continue;
+                if (!movesPending && now.floatValue == was.floatValue) continue;
                 record->paramVal1 = was.floatValue;
                 break;
             case kCreatorValueRatio:
-                if (now.ratio.num == was.ratio.num && now.ratio.den == was.ratio.den) continue;
+                if (!movesPending && now.ratio.num == was.ratio.num && now.ratio.den == was.ratio.den) continue;
                 record->paramVal1 = was.ratio.num;
                 record->paramVal2 = was.ratio.den;
                 break;
@@ -374,7 +392,7 @@ void EditGestures::snapshotRows(int tag, int row)
     std::vector<int>& rows = gestureRows[tag];
     rows.clear();
     const int count = handle->definition.octsize;
-    for (int i = 0; i < kSteps; ++i) {
+    for (int i = 0; i < kStepIndexes; ++i) {
         const bool moved = i == row || (i < count && isStepSelected && isStepSelected(i));
         if (!moved) continue;
         const Ratio r = handle->stepIndexRatio(i);
@@ -448,7 +466,7 @@ void EditGestures::endEdit(int tag)
     // rows' records: one undo step. A period drag's records undo themselves,
     // the period and the steps it moved together; a period typed straight
     // into the scale has none, so its old value follows the creator's records.
-    addCreatorUndoRecords(tag, target, *group);
+    addCreatorUndoRecords(tag, target, *group, !writesDirectly(plug, held));
     if (isPeriodTag(tag) && std::exchange(periodWrittenDirectly, false) && changed) {
         auto period = std::make_unique<PeriodEDLEntry>(templates.period);
         period->update = false;

@@ -29,7 +29,8 @@ class Scale;
 
 class EditGestures {
 public:
-    static constexpr int kSteps = 2048;
+    // Step indexes a gesture may record (not the STEPS field's tag).
+    static constexpr int kStepIndexes = 2048;
 
     EditGestures(Plug& plug, RecordTemplates& templates);
 
@@ -81,7 +82,8 @@ private:
     // map. At the end what differs becomes records of the gesture's undo
     // step.
     void snapshotCreatorState(int tag, Scale& s);
-    void addCreatorUndoRecords(int tag, int scaleIndex, EDLGroupEntry& group);
+    // movesPending: records of the gesture may still wait for the worker.
+    void addCreatorUndoRecords(int tag, int scaleIndex, EDLGroupEntry& group, bool movesPending);
     // The gestures during which the engine starts no statistics.
     static bool suspendsStatistics(int tag);
     // A gesture on a macro's value takes the other selected macro rows with
@@ -109,7 +111,7 @@ private:
     std::vector<int> open;
     int scale = 0;
     bool tracking = true;
-    std::array<float, kSteps> startUnits{};
+    std::array<float, kStepIndexes> startUnits{};
     std::array<float, 146> startMacroValues{};
     // The macro rows each open macro gesture took along.
     std::map<int, std::vector<int>> macroGestureRows;
@@ -133,7 +135,10 @@ private:
         int mapStart = 0, mapSize = 0, refKey = 0;
         double refFreq = 0.0;
         std::vector<int32_t> mapping;
+        // The open gestures that share this start, by tag.
+        std::vector<int> gestures;
     };
+    // By creator: one start while any gesture on the creator is open.
     std::map<int, CreatorStart> creatorStarts;
     int groupedGestures = 0;
     bool periodWrittenDirectly = false;

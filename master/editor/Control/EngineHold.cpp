@@ -39,17 +39,28 @@ void EngineHold::release()
 
 namespace rareri {
 
-void applyNowOrPost(EDLWorker& worker, const EngineHold& hold, EDLEntryPtr entry)
+bool writesDirectly(const EDLWorker& worker, const EngineHold& hold)
 {
-    // Either way an edit without an undo step: the host learns of it here.
+    return hold.obtained() && !worker.hasWork();
+}
+
+void applyNow(EDLWorker& worker, EDLEntryPtr entry)
+{
+    // An edit without an undo step: the host learns of it here. The inverse
+    // records go nowhere.
     worker.editMade();
-    if (!hold.obtained()) {
-        worker.postEntry(std::move(entry));
-        return;
-    }
-    // The inverse records go nowhere: a direct change leaves no undo step.
     EDLEntryList scratch;
     worker.applyEntry(entry, scratch);
+}
+
+void applyNowOrPost(EDLWorker& worker, const EngineHold& hold, EDLEntryPtr entry)
+{
+    if (writesDirectly(worker, hold)) {
+        applyNow(worker, std::move(entry));
+        return;
+    }
+    worker.editMade();
+    worker.postEntry(std::move(entry));
 }
 
 }  // namespace rareri

@@ -58,8 +58,18 @@ private:
 
 namespace rareri {
 
-// A record the editor wants in effect now: applied at once (no undo step) when
-// the hold gives exclusive access, else posted to the worker like any edit.
+// The editor may write into the model now: the hold gives exclusive access
+// and no record waits for the worker (one still to come would overwrite the
+// write when its turn comes).
+bool writesDirectly(const EDLWorker& worker, const EngineHold& hold);
+
+// Applies a record at once, leaving no undo step: only where writesDirectly
+// was true under the hold still raised.
+void applyNow(EDLWorker& worker, EDLEntryPtr entry);
+
+// A record the editor wants in effect now: applied at once when
+// writesDirectly, else posted to the worker like any edit, behind those
+// records.
 void applyNowOrPost(EDLWorker& worker, const EngineHold& hold, EDLEntryPtr entry);
 
 }  // namespace rareri

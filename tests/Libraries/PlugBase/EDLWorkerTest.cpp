@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -209,14 +210,20 @@ TEST(EDLWorker, NewEditsClearRedo)
 }
 
 // A list whose model is its values: an edit group that ends on the values
-// it began with leaves no undo step and keeps the redo history.
+// it began with leaves no undo step and keeps the redo history. The value
+// each slot had first is in the oldest undo record that sets it.
 class ComparedList : public TestList {
 protected:
-    std::optional<std::string> editGroupState() override
+    bool undoChangesNothing(const std::vector<const EDLEntry*>& filed) override
     {
-        std::string text;
-        for (int32_t v : values) text += std::to_string(v) + " ";
-        return text;
+        std::map<int32_t, int32_t> first;
+        for (const EDLEntry* entry : filed) {
+            if (entry->kind != kSetValue) return false;
+            first.emplace(entry->index, entry->a);
+        }
+        for (const auto& [index, value] : first)
+            if (values.at(size_t(index)) != value) return false;
+        return true;
     }
 };
 
