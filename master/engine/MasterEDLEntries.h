@@ -616,6 +616,8 @@ public:
     std::string filename;
     std::unique_ptr<cJSON, CJSONDeleter> json;
     std::vector<float> values;
+    // How the list combined its macros before the load: its undo puts it back.
+    bool parallelBefore = false;
 };
 
 // Copies the file name and takes the tree.

@@ -22,6 +22,10 @@ void Plug::applySubPreset(EDLEntryPtr& entry, EDLEntryList& inverse)
         e.values.clear();
         if (shown)
             for (int i = 0; i < list->count() && i < kNumMacros; ++i) e.values.push_back(getParameter(offset + i));
+        {
+            std::lock_guard<std::mutex> lock(list->mutex);
+            e.parallelBefore = list->parallel;
+        }
         std::string error;
         bool loaded = false;
         if (e.scale >= 0) {
@@ -66,6 +70,13 @@ void Plug::applySubPreset(EDLEntryPtr& entry, EDLEntryList& inverse)
             for (const auto& macro : list->macros) touched.note(*macro, e.scale == -1);
         }
         list->clear(true);
+        bool parallelChanged = false;
+        {
+            std::lock_guard<std::mutex> lock(list->mutex);
+            parallelChanged = list->parallel != e.parallelBefore;
+            list->parallel = e.parallelBefore;
+        }
+        if (shown && parallelChanged) requestTuningUpdate(true, -2, -1, -1, false);
         if (shown && touched.control) {
             MacroClasses control;
             control.control = true;

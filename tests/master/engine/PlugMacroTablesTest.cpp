@@ -150,6 +150,25 @@ TEST_F(PlugMacroTables, APresetTouchesParametersOnlyOfAShownListAndWithinIt)
     EXPECT_FLOAT_EQ(value(kScaleMacroParamOffset), 0.3f);
 }
 
+// A preset combines its macros as it says; undoing its load gives the list
+// back the way it combined them before, and redo the preset's way again.
+TEST_F(PlugMacroTables, UndoingAPresetLoadKeepsHowTheListCombinedItsMacros)
+{
+    const auto parallel = [&] {
+        waitForWorker(*plug);
+        std::lock_guard<std::mutex> lock(plug->macros.mutex);
+        return plug->macros.parallel;
+    };
+    cJSON* preset = presetOf(2, 0, 0.0);
+    cJSON_AddTrueToObject(preset, "parallel");
+    post(*plug, makeSubPresetEntry(2, -1, "p.DorireZariri", preset));
+    EXPECT_TRUE(parallel());
+    undo();
+    EXPECT_FALSE(parallel());
+    redo();
+    EXPECT_TRUE(parallel());
+}
+
 // What the host hears of parameter edits, from the worker thread.
 std::mutex automatedMutex;
 std::map<int32_t, float> automated;
