@@ -96,11 +96,10 @@ bool parseMacroPreset(const std::string& text, MacroPreset& preset, std::string*
 
 bool readMacroPresetFile(const std::string& path, MacroPreset& preset, PresetFileError* error)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return accessFailed(error, path, false);
+    // Only a regular file is opened: a pipe of the chosen name would hold the
+    // editor until a writer came.
     std::vector<char> bytes;
-    const WholeFileRead read = readFileWhole(file, kLargestPresetFile, bytes);
-    std::fclose(file);
+    const WholeFileRead read = readRegularFileWhole(path, kLargestPresetFile, bytes);
     if (read == WholeFileRead::tooLarge) return fail(error, "The macro preset \"" + path + "\" is too large.");
     if (read != WholeFileRead::read) return accessFailed(error, path, false);
     std::string refused;

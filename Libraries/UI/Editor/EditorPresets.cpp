@@ -24,11 +24,6 @@ std::string folderOf(COptionMenu* menu)
     return sub ? sub->getFolder() : std::string();
 }
 
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
 // A state as a whole file: written completely or not at all, so a failed
 // save never leaves a cut-off preset behind; a failure is said in an alert
 // and answered false.
@@ -346,12 +341,12 @@ bool EditorPresets::applyFile(const std::string& path, const std::string& progra
     // Every way out of a load clears the flag, so that later settings are
     // read with their sizes again.
     FlagGuard loading(editor.loadingState);
-    FilePtr file{alertOnFailure ? fopenWithAlert(path.c_str(), "rb", true) : std::fopen(path.c_str(), "rb")};
-    if (!file) return false;
     std::vector<char> bytes;
     // A preset is a state chunk: a file larger than the largest state text
-    // is refused before any memory is asked for it.
-    switch (readFileWhole(file.get(), kMaxStateTextBytes, bytes)) {
+    // is refused before any memory is asked for it. Only a regular file is
+    // opened: a pipe of the chosen name would hold the editor until a writer
+    // came.
+    switch (readRegularFileWhole(path, kMaxStateTextBytes, bytes)) {
         case WholeFileRead::read: break;
         case WholeFileRead::unreadable:
             if (alertOnFailure) Alerts::post(kFileAccessErrorTitle, fileAccessErrorText(path.c_str(), false).c_str());

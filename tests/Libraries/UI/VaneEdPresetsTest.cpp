@@ -1,13 +1,19 @@
 #include "VaneEdFixtures.h"
 
 #include "Libraries/PlugBase/PlugBaseChunk.h"
+#include "Libraries/PlugBase/Utilities.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
 #include "Libraries/UI/Widgets/Menus/PresetMenus.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/os/Alerts.h"
 #include "Platform/os/FileDialogs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <future>
 #include <thread>
 
 namespace {
@@ -374,6 +380,33 @@ TEST_F(PresetsTest, AFileThatCannotBeReadOrIsNoStateChangesNothing)
     editor->readSettings(state);
     EXPECT_EQ(editor->zoomPart.storedWidth(), 1488);
     cJSON_Delete(state);
+}
+
+// A pipe chosen as a preset is refused at once with the access alert:
+// opening it would hold the editor until a writer came. A load that does wait
+// is let go after a generous bound (a writer comes and leaves) and fails.
+TEST_F(PresetsTest, APipeChosenAsAPresetIsRefusedWithoutWaiting)
+{
+    openAndTick();
+    const std::string before = chunk();
+    const std::filesystem::path pipe = folder / ("Pipe." + kExtension);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    dialogs.answer = {pipe.string()};
+    Alerts::getInstance().takeAll();
+    std::promise<void> done;
+    std::future<void> ended = done.get_future();
+    std::thread load([&] {
+        choose("Load Preset...");
+        done.set_value();
+    });
+    const bool returned = ended.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the load waits for a writer";
+    if (!returned) ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+    load.join();
+    EXPECT_EQ(chunk(), before);
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, kFileAccessErrorTitle);
 }
 
 TEST_F(PresetsTest, DefaultFolderChoice)

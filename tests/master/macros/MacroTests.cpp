@@ -9,7 +9,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <map>
 #include <memory>
@@ -555,6 +558,22 @@ TEST(MacroPresets, BadPresetsAreRefused)
     EXPECT_FALSE(readMacroPresetFile(tempPath("missing"), preset, &fileError));
     EXPECT_TRUE(fileError.fileAccess);
     EXPECT_EQ(fileError.message, fileAccessErrorText(tempPath("missing").c_str(), false));
+
+    // Nor a pipe of the chosen name, at once: opening it would wait for a
+    // writer (one is let in after a generous bound, and the case fails).
+    const std::string pipe = tempPath("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto read = std::async(std::launch::async, [&] {
+        MacroPreset piped;
+        PresetFileError pipeError;
+        return !readMacroPresetFile(pipe, piped, &pipeError) && pipeError.fileAccess;
+    });
+    if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the reader waits on the pipe";
+        ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    EXPECT_TRUE(read.get());
+    std::remove(pipe.c_str());
 }
 
 // A Switch macro keeps one destination per step however often a preset
