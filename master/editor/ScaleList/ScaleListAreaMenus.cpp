@@ -126,7 +126,11 @@ void ScaleListArea::saveOverActive()
     scale.restoreReference();
     plug().noteEdited();
     dirty = true;
-    marksStale = true;  // no record follows a save
+    // No record follows a save: the list's changed marks, the table's edited
+    // marks and saved values, and the scale information's saved period are
+    // shown anew here.
+    marksStale = true;
+    editor.markStale({View::tableValues, View::scaleInfo});
 }
 
 }  // namespace rareri

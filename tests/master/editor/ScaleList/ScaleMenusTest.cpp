@@ -7,6 +7,9 @@
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "master/editor/PopupMenus.h"
+#include "master/editor/TuningTable/TuningCells.h"
+#include "master/editor/TuningTable/TuningTable.h"
+#include "tests/master/editor/FindView.h"
 #include "master/editor/ScaleList/ScaleExport.h"
 #include "master/editor/ScaleList/ScaleMenus.h"
 #include "master/engine/RareriEditorTags.h"
@@ -158,6 +161,36 @@ TEST_F(ScaleMenus, SavingToTheActiveScaleMarksItSaved)
     plug->waitUntilIdle();
     EXPECT_EQ(saveItems(), (std::vector<bool>{false, true, false, false, false, true}));
     EXPECT_EQ(ratios(active()), changed);
+}
+
+// The views that show what is saved follow a save at the next idle step: no
+// record comes back from it to refresh them.
+TEST_F(ScaleMenus, SavingToTheActiveScaleClearsTheTablesEditedMark)
+{
+    auto* table = findView<TuningTable>(editor().getFrame());
+    ASSERT_NE(table, nullptr);
+    // Tall enough that every row of a 12-step scale has a view.
+    editor().relayout();
+    CRect tall = table->getViewSize();
+    tall.bottom = tall.top + 14 * TuningTable::kRowHeight;
+    table->setViewSize(tall);
+    table->setMouseableArea(tall);
+    table->rebuild(false, true);
+    const auto stepLabel = [&] {
+        for (nTableRow* row : table->getRowViews())
+            if (row->isVisible() && table->stepOfRow(row->getRowNumber()) == 4)
+                return static_cast<StepLabel*>(row->getCell(0))->shownText();
+        return std::string("no row");
+    };
+    changeRatio(active());
+    plug->waitUntilWorkApplied();
+    editor().idle();
+    ASSERT_EQ(stepLabel(), "4*");
+    COptionMenu* menu = scaleMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->choose(menu->getSubMenu(1), kSaveToActive));
+    editor().idle();
+    EXPECT_EQ(stepLabel(), "4");
 }
 
 TEST_F(ScaleMenus, LoadsAndExportsTheActiveScaleThroughDialogs)
