@@ -165,8 +165,16 @@ void ControlArea::setCreatorValue(int tag, float value, const EngineHold& hold)
     double first = 0.0, second = 0.0;
     switch (spec.valueType) {
         case kCreatorValueRatio:
-            first = sliderValueToRatio(value);
-            second = 1.0;
+            // The slider's place of the default (where a reset click puts
+            // the cell) is the default ratio itself, not a decimal a float's
+            // rounding away from it ("1.500" in place of 3/2).
+            if (value == plug.getDefaultNormalised(tag)) {
+                first = spec.defaultValue.ratio.num;
+                second = spec.defaultValue.ratio.den;
+            } else {
+                first = sliderValueToRatio(value);
+                second = 1.0;
+            }
             break;
         case kCreatorValueFloat:
             first = normalisedToPlain(spec.curve, value, spec.minimum.floatValue, spec.maximum.floatValue);

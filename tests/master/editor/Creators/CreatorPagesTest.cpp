@@ -599,6 +599,18 @@ TEST_F(OpenedEditor, AGeneratorRowReadsAsOneValueAndResetsToItsDefault)
             ed.getFrame()->onMouseDown(where, kLButton | kControl);
             ed.getFrame()->onMouseUp(where, kLButton | kControl);
             EXPECT_FLOAT_EQ(field->getValue(), byDefault) << field->getTag();
+            // A ratio takes its default exactly, not the slider's decimal.
+            const int p = field->getTag() - kCreatorTagBase - 1000 * c;
+            const int row = creators.parameterGroupRow(c, p), column = creators.parameterGroupIndex(c, p);
+            const CreatorParamSpec* spec = creators.spec(row, column);
+            ASSERT_NE(spec, nullptr) << field->getTag();
+            if (spec->valueType != kCreatorValueRatio) continue;
+            plug->waitUntilIdle();
+            ScaleHandle& scale = plug->activeScale();
+            std::lock_guard<Scale> lock(*scale);
+            const Ratio stored = scale->creatorParameterCell(row, column).ratio;
+            EXPECT_EQ(stored.num, spec->defaultValue.ratio.num) << field->getTag();
+            EXPECT_EQ(stored.den, spec->defaultValue.ratio.den) << field->getTag();
         }
     }
 }
