@@ -124,14 +124,25 @@ bool KbmFiles::choose(int tag, COptionMenu* menu, int index, CFrame* frame)
 
 void KbmFiles::importWithDialog(CFrame* frame)
 {
-    openFileDialog(frame, "Select file to import", rememberedFolder().c_str(), "kbm", [this](const std::string& path) {
-        if (!hasFileExtension(path.c_str(), "kbm")) {
-            alert("File type not recognised.");
-            return;
-        }
-        import(path);
-        rememberMappingsFolder(path);
-    });
+    // The map goes to the scale active when the dialog opened, wherever the
+    // list has moved it meanwhile.
+    const int active = plug.activeIndex.load();
+    if (active < 0 || active >= plug.scaleCount()) return;
+    const uint64_t identity = plug.scaleAt(active)->identity;
+    openFileDialog(frame, "Select file to import", rememberedFolder().c_str(), "kbm",
+                   [this, identity](const std::string& path) {
+                       if (!hasFileExtension(path.c_str(), "kbm")) {
+                           alert("File type not recognised.");
+                           return;
+                       }
+                       const int index = plug.indexOfScale(identity);
+                       if (index < 0) {
+                           alert("The keyboard map was not applied: its scale was removed while the dialog was open.");
+                           return;
+                       }
+                       import(path, index);
+                       rememberMappingsFolder(path);
+                   });
 }
 
 bool KbmFiles::import(const std::string& path, int index)

@@ -162,9 +162,10 @@ public:
     // presets, and "Apply mapping" the keyboard maps, of the machine's and
     // the user's preset folders.
     std::function<std::string()> presetsFolder;
-    // A keyboard map for every selected scale, as one undo step; a map that
-    // cannot be read for one of them gives an alert and changes nothing.
-    void loadKbmForSelection(const std::string& path);
+    // The keyboard map of a .kbm file onto each of the rows, as one undo
+    // step; a map that cannot be read for one of them gives an alert and
+    // changes nothing.
+    void loadKbmForRows(const std::string& path, const std::vector<int32_t>& rows);
     // A preset mapping (the keyboard-menu tags 601..612) for every selected
     // scale; octaves for the spread mappings.
     void applyPresetMapping(int presetTag, int octaves);

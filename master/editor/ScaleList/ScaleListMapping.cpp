@@ -77,14 +77,28 @@ void ScaleList::mappingAction(int32_t menuTag, COptionMenu* menu, int index)
             auto* owner = dynamic_cast<PlugEd*>(editor);
             const std::string start =
                 mappingsDialogFolder(owner ? owner->mappingsFolderName() : presets ? presets->getFolder() : "");
-            openFileDialog(frame, "Select file to import", start.c_str(), "kbm", [this](const std::string& path) {
-                if (!hasFileExtension(path.c_str(), "kbm")) return;
-                rememberMappingsFolder(path);
-                loadKbmForSelection(path);
-            });
+            // The map goes to the scales selected when the dialog opened,
+            // wherever the list has moved them meanwhile.
+            std::vector<uint64_t> identities;
+            for (int32_t row : selectedRows())
+                if (row < plug.scaleCount()) identities.push_back(plug.scaleAt(row)->identity);
+            openFileDialog(frame, "Select file to import", start.c_str(), "kbm",
+                           [this, identities](const std::string& path) {
+                               if (!hasFileExtension(path.c_str(), "kbm")) return;
+                               rememberMappingsFolder(path);
+                               std::vector<int32_t> rows;
+                               for (uint64_t identity : identities)
+                                   if (const int now = plug.indexOfScale(identity); now >= 0) rows.push_back(now);
+                               if (rows.empty() && !identities.empty()) {
+                                   Alerts::post("Orvix Rareri", "The keyboard map was not applied: its scales were "
+                                                                "removed while the dialog was open.");
+                                   return;
+                               }
+                               loadKbmForRows(path, rows);
+                           });
         } else if (presets && (menuTag == kMappingPresetFolders || index >= 2)) {
             // Every entry of a sub-folder's menu is a map; the main menu's start after its separator.
-            loadKbmForSelection(presets->getFolder() + entry->title + ".kbm");
+            loadKbmForRows(presets->getFolder() + entry->title + ".kbm", selectedRows());
         }
         return;
     }
@@ -95,11 +109,11 @@ void ScaleList::mappingAction(int32_t menuTag, COptionMenu* menu, int index)
     applyPresetMapping(menuTag - kPresetTagOffset, index + 1);
 }
 
-void ScaleList::loadKbmForSelection(const std::string& path)
+void ScaleList::loadKbmForRows(const std::string& path, const std::vector<int32_t>& rows)
 {
     auto group = std::make_unique<EDLGroupEntry>();
     bool unlinked = false;
-    for (int32_t row : selectedRows()) {
+    for (int32_t row : rows) {
         if (row >= plug.scaleCount()) continue;
         ScaleHandle& scale = plug.scaleAt(row);
         std::lock_guard<Scale> lock(*scale);

@@ -212,7 +212,7 @@ TEST_F(KbmFixture, OneKeyboardMapGivesOneTuningThroughEveryImport)
         {"scale list",
          [&] {
              list->selectOnly(plug->activeIndex.load());
-             list->loadKbmForSelection(path);
+             list->loadKbmForRows(path, list->selectedRows());
              settle();
          }},
         {"keyboard drop",
@@ -380,6 +380,67 @@ TEST_F(KbmFixture, BothImportsStartInTheFolderEitherChoseLast)
     dialog.answer(first + "/a.kbm");
     fileMenuChoice(kImport);
     EXPECT_NE(dialog.arguments().find(second + "/"), std::string::npos) << dialog.arguments();
+}
+
+// A map chosen in a dialog goes to the scales it was asked for (the
+// selected rows, the active scale), not to those chosen while the dialog
+// was open.
+TEST_F(KbmFixture, ADialogsMapGoesToTheScalesOfWhenItOpened)
+{
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+    insert->scale = 1;
+    plug->postEntry(std::move(insert));
+    settle();
+    ScaleList* list = findView<ScaleList>(editor().getFrame());
+    ASSERT_TRUE(list);
+    const std::string path = files + "/five.kbm";
+    TemporaryHome::writeFile(path, "! five\n5\n0\n127\n60\n69\n440.0\n12\n0\n2\n4\n7\n9\n");
+    const auto mapSize = [&](int scale) {
+        ScaleHandle& handle = plug->scaleAt(scale);
+        std::lock_guard<Scale> lock(*handle);
+        return handle->definition.mapsize;
+    };
+    const auto activate = [&](int scale) {
+        plug->setParameterAutomated(kParamScale, plug->toNormalised(kParamScale, float(scale)));
+        settle();
+        ASSERT_EQ(plug->activeIndex.load(), scale);
+    };
+    const std::pair<const char*, std::function<void()>> imports[] = {
+        {"scale list",
+         [&] {
+             list->selectOnly(0);
+             list->prepareRowMenu();
+             COptionMenu* rows = list->getRowMenu();
+             for (int i = 0; i < rows->getNbEntries(); ++i)
+                 if (rows->getEntry(i)->title == "Apply mapping") {
+                     ASSERT_TRUE(rows->choose(rows->getSubMenu(i), 1));
+                 }
+             list->selectOnly(1);
+         }},
+        {"keyboard file menu",
+         [&] {
+             change(kGUIKeyboardFileMenu, 1);
+             COptionMenu* top = menu(kKeyboardFileMenu);
+             ASSERT_TRUE(top && top->isOpen());
+             ASSERT_TRUE(top->choose(top, kImport));
+             activate(1);
+         }},
+    };
+    for (const auto& [name, open] : imports) {
+        activate(0);
+        plug->postEntry(std::make_unique<MapEDLEntry>(0, 12, 60, true));
+        plug->postEntry(std::make_unique<MapEDLEntry>(1, 12, 60, true));
+        settle();
+        dialog.answer(path);
+        open();
+        while (fileDialogs().isOpen()) {
+            editor().idle();
+            sched_yield();
+        }
+        settle();
+        EXPECT_EQ(mapSize(0), 5) << name;
+        EXPECT_EQ(mapSize(1), 12) << name;
+    }
 }
 
 TEST_F(KbmFixture, WithoutPresetsTheMenuEndsWithItsExportItems)
