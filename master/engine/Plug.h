@@ -28,6 +28,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cmath>
 #include <concurrentqueue.h>
 #include <condition_variable>
@@ -849,6 +850,10 @@ private:
     // Macro n (0..291) of the global list or of the list of scale `scale`.
     Macro* macroOfScale(int macro, int scale);
     std::vector<std::pair<uint8_t, uint8_t>> heldMidiKeys;  // {key, channel}, most recent first
+    // Host keys (channel x 128 + key) whose note-on played nothing, being a
+    // control note with "Filter Control Notes" on: their note-off plays
+    // nothing either, or it would release a step another key still holds.
+    std::bitset<16 * 128> filteredControlKeys;
     int lastController = -1;
     int lastControllerValue = 0;
     std::vector<int> drivenMacros;

@@ -399,7 +399,17 @@ void Plug::handleMacroMidi(const uint8_t message[3], bool internalSource, EDLEnt
         forgetHostKey(d1, channel);
     }
 
-    if (isNote && !(controlMatched && filterControlNotes.load())) playKey(m, channel, inverse);
+    bool filtered = controlMatched && filterControlNotes.load();
+    if (host && isNote) {
+        const size_t slot = size_t(channel) * 128 + size_t(d1);
+        if (noteOn) {
+            filteredControlKeys[slot] = filtered;
+        } else {
+            filtered = filteredControlKeys.test(slot);
+            filteredControlKeys.reset(slot);
+        }
+    }
+    if (isNote && !filtered) playKey(m, channel, inverse);
     // The preview synth stops its voices on these; the held keys go with them.
     if (host && status == 0xB0 && (d1 == 120 || d1 == 123) && d2 == 0) releaseAllHeldKeys(inverse);
 

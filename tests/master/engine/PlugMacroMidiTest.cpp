@@ -311,6 +311,29 @@ TEST_F(PlugMacroMidi, ATriggerNoteIsNoKeyWhileControlNotesAreFiltered)
     }
 }
 
+// The release of a control note the filter kept off the keyboard lets
+// nothing go: another key of its step still sounds.
+TEST_F(PlugMacroMidi, AFilteredControlNotesReleaseLeavesItsStepHeld)
+{
+    insertMacro(kMacroTypeRandomise);
+    macroEdit(MacroEDLEntry::kRandomRegen, 2, 50);
+    plug->filterControlNotes.store(true);
+    const auto held = [&] {
+        int count = 0;
+        for (const auto& step : plug->heldStepCounts) count += step.load();
+        return count;
+    };
+    // A note-off, and a note-on of velocity 0.
+    for (const uint8_t release : {0x80, 0x90}) {
+        handle(0x90, 62, 100);  // an octave above the trigger note: its step
+        handle(0x90, 50, 100);
+        handle(release, 50, 0);
+        EXPECT_EQ(held(), 1) << int(release);
+        handle(0x80, 62, 0);
+        EXPECT_EQ(held(), 0) << int(release);
+    }
+}
+
 TEST_F(PlugMacroMidi, PickupWaitsUntilTheControllerReachesTheValueAGestureLeft)
 {
     struct Case {
