@@ -73,13 +73,27 @@ struct KbmFixture : InfoFixture {
         COptionMenu* top = menu(kKeyboardFileMenu);
         ASSERT_TRUE(top && top->isOpen());
         ASSERT_TRUE(top->choose(subMenu >= 0 ? top->getSubMenu(subMenu) : top, index));
-        // A dialog's answer is taken up by the editor's idle once the dialog
-        // program has ended, as in a host.
+        waitForTheDialog();
+    }
+    // A dialog's answer is taken up by the editor's idle once the dialog
+    // program has ended, as in a host.
+    void waitForTheDialog()
+    {
         while (fileDialogs().isOpen()) {
             editor().idle();
             sched_yield();
         }
         settle();
+    }
+    // The scale list's "Apply mapping" → "Import kbm..." for its selected rows.
+    static void chooseImportKbm(ScaleList& list)
+    {
+        list.prepareRowMenu();
+        COptionMenu* rows = list.getRowMenu();
+        for (int i = 0; i < rows->getNbEntries(); ++i)
+            if (rows->getEntry(i)->title == "Apply mapping") {
+                ASSERT_TRUE(rows->choose(rows->getSubMenu(i), 1));
+            }
     }
     void mapChromatically()
     {
@@ -357,17 +371,8 @@ TEST_F(KbmFixture, BothImportsStartInTheFolderEitherChoseLast)
     ASSERT_TRUE(list);
     auto importFromList = [&] {
         list->selectOnly(0);
-        list->prepareRowMenu();
-        COptionMenu* rows = list->getRowMenu();
-        for (int i = 0; i < rows->getNbEntries(); ++i)
-            if (rows->getEntry(i)->title == "Apply mapping") {
-                ASSERT_TRUE(rows->choose(rows->getSubMenu(i), 1));
-            }
-        while (fileDialogs().isOpen()) {
-            editor().idle();
-            sched_yield();
-        }
-        settle();
+        chooseImportKbm(*list);
+        waitForTheDialog();
     };
     const std::string first = files + "/first", second = files + "/second";
     TemporaryHome::writeFile(first + "/a.kbm", kValidKbm);
@@ -409,12 +414,7 @@ TEST_F(KbmFixture, ADialogsMapGoesToTheScalesOfWhenItOpened)
         {"scale list",
          [&] {
              list->selectOnly(0);
-             list->prepareRowMenu();
-             COptionMenu* rows = list->getRowMenu();
-             for (int i = 0; i < rows->getNbEntries(); ++i)
-                 if (rows->getEntry(i)->title == "Apply mapping") {
-                     ASSERT_TRUE(rows->choose(rows->getSubMenu(i), 1));
-                 }
+             chooseImportKbm(*list);
              list->selectOnly(1);
          }},
         {"keyboard file menu",
@@ -433,11 +433,7 @@ TEST_F(KbmFixture, ADialogsMapGoesToTheScalesOfWhenItOpened)
         settle();
         dialog.answer(path);
         open();
-        while (fileDialogs().isOpen()) {
-            editor().idle();
-            sched_yield();
-        }
-        settle();
+        waitForTheDialog();
         EXPECT_EQ(mapSize(0), 5) << name;
         EXPECT_EQ(mapSize(1), 12) << name;
     }

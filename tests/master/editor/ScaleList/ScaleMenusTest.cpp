@@ -8,8 +8,8 @@
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "master/editor/PopupMenus.h"
 #include "master/editor/TuningTable/TuningCells.h"
-#include "master/editor/TuningTable/TuningTable.h"
 #include "tests/master/editor/FindView.h"
+#include "tests/master/editor/TuningTable/EveryRowShown.h"
 #include "master/editor/ScaleList/ScaleExport.h"
 #include "master/editor/ScaleList/ScaleMenus.h"
 #include "master/engine/RareriEditorTags.h"
@@ -169,13 +169,7 @@ TEST_F(ScaleMenus, SavingToTheActiveScaleClearsTheTablesEditedMark)
 {
     auto* table = findView<TuningTable>(editor().getFrame());
     ASSERT_NE(table, nullptr);
-    // Tall enough that every row of a 12-step scale has a view.
-    editor().relayout();
-    CRect tall = table->getViewSize();
-    tall.bottom = tall.top + 14 * TuningTable::kRowHeight;
-    table->setViewSize(tall);
-    table->setMouseableArea(tall);
-    table->rebuild(false, true);
+    showEveryRow(editor(), *table);
     const auto stepLabel = [&] {
         for (nTableRow* row : table->getRowViews())
             if (row->isVisible() && table->stepOfRow(row->getRowNumber()) == 4)

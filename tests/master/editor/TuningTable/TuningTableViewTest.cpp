@@ -26,6 +26,7 @@
 #include "master/engine/RareriPreferences.h"
 #include "tests/master/editor/FindView.h"
 #include "tests/master/editor/OpenMasterEditor.h"
+#include "tests/master/editor/TuningTable/EveryRowShown.h"
 #include "tests/master/engine/PlugTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -51,14 +52,7 @@ struct TableFixture : ::testing::Test, OpenMasterEditor {
         ASSERT_TRUE(table);
         area = dynamic_cast<TuningTableArea*>(&table->getHost());
         ASSERT_TRUE(area);
-        // Laid out now, so that no layout at an idle step sizes the table
-        // again; then tall enough that every row of a 12-step scale has a view.
-        editor().relayout();
-        CRect tall = table->getViewSize();
-        tall.bottom = tall.top + 14 * TuningTable::kRowHeight;
-        table->setViewSize(tall);
-        table->setMouseableArea(tall);
-        table->rebuild(false, true);
+        showEveryRow(editor(), *table);
     }
     void TearDown() override { closeEditor(); }
 
