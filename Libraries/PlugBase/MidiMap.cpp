@@ -148,7 +148,7 @@ void MidiMap::processEvents(const VstEvents* events, AudioEffect* effect, bool c
         const unsigned char* bytes = event ? midiBytes(event) : nullptr;
         if (!bytes || (bytes[0] & 0xF0) != 0xB0 || bytes[1] >= 0x80 || bytes[2] >= 0x80) continue;
         const int controller = bytes[1];
-        if (completeLearn) {
+        if (completeLearn && learnsFrom(effect)) {
             const int armed = learning.exchange(-1);
             if (armed != -1 && bind(armed, controller)) changed.store(true);
         }

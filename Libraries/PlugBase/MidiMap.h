@@ -36,8 +36,21 @@ public:
     // a learn or assignment of anything else binds nothing.
     void attachPreferences(const char* domain, int parameterCount = INT_MAX);
 
-    // The learning slot: a parameter, an editor tag, or -1 (cancels).
-    void armLearn(int parameter) { learning.store(parameter); }
+    // The learning slot: a parameter, an editor tag, or -1 (cancels). A
+    // learn armed by one instance's editor (owner) completes only with that
+    // instance's MIDI, though the table is shared: another master's
+    // controller would bind its own macro, or take the learn from the first.
+    void armLearn(int parameter, const AudioEffect* owner = nullptr)
+    {
+        learningOwner.store(owner);
+        learning.store(parameter);
+    }
+    // The armed learn may complete with this instance's MIDI.
+    bool learnsFrom(const AudioEffect* instance) const
+    {
+        const AudioEffect* owner = learningOwner.load();
+        return owner == nullptr || owner == instance;
+    }
     int learningParameter() const { return learning.load(); }
     bool isLearning() const { return learningParameter() != -1; }
     // The parameter controller drives, -1 when none (or no such controller).
@@ -77,6 +90,8 @@ private:
 
     std::atomic<int> map[kControllers];
     std::atomic<int> learning{-1};
+    // Stored before the learning slot: a reader that sees a learn sees its owner.
+    std::atomic<const AudioEffect*> learningOwner{nullptr};
     std::atomic<bool> changed{false};
     std::atomic<int> parameterLimit{INT_MAX};
     std::string domain;  // guarded by storageMutex()

@@ -111,7 +111,7 @@ bool Plug::learnFromHostEvents(const VstEvents* events)
 {
     MidiMap& map = MidiMap::instance();
     const int learning = map.learningParameter();
-    if (!editorLink) return false;
+    if (!editorLink || !map.learnsFrom(this)) return false;
     const bool selection = learning == kParamScale || learning == kParamMorphScale;
     const bool trigger = learning == kLearnRandomRegenTag || learning == kLearnDriftResetTag;
     if (!selection && !trigger) return false;

@@ -71,7 +71,7 @@ void EditorMidiLearn::handleChoice(int index)
         editor.collectLearnableControls(learnRequestTag);
         // The product's own learns end first, so one controller binds once.
         editor.learnArming(learnRequestTag);
-        map.armLearn(learnRequestTag);
+        map.armLearn(learnRequestTag, editor.effect);
     } else if (learnMenuMode == 2 && index == 3) {
         map.forgetParameter(learnRequestTag);
         editor.updateMidiLearnMarks();

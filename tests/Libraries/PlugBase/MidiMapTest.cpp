@@ -93,6 +93,24 @@ TEST(MidiMap, LearningMovesTheParameterToTheNewControllerAndStoresIt)
     EXPECT_EQ(later.controllerOf(5), 3);
 }
 
+// A learn armed by one instance's editor completes only with that
+// instance's MIDI; one armed without an owner, with anyone's.
+TEST(MidiMap, ALearnArmedForOneInstanceWaitsForItsOwnController)
+{
+    MidiMap map;
+    RecordingEffect armedBy, other;
+    map.armLearn(5, &armedBy);
+    send(map, other, controller(3, 64));
+    EXPECT_EQ(map.learningParameter(), 5);
+    EXPECT_EQ(map.parameterOf(3), -1);
+    send(map, armedBy, controller(4, 64));
+    EXPECT_EQ(map.parameterOf(4), 5);
+    EXPECT_FALSE(map.isLearning());
+    map.armLearn(6);
+    send(map, other, controller(8, 64));
+    EXPECT_EQ(map.parameterOf(8), 6);
+}
+
 TEST(MidiMap, AssignMasksTheControllerWith127)
 {
     MidiMap map;

@@ -1,6 +1,7 @@
 // The master's host MIDI on the audio thread: the macro record, the synth
 // feed, the MIDI it sends to the host, the bypass fade and refused bytes.
 #include "master/engine/BypassFade.h"
+#include "Libraries/PlugBase/MidiMap.h"
 #include "tests/master/engine/PlugTestSupport.h"
 
 #include <algorithm>
@@ -147,6 +148,25 @@ TEST_F(PlugMidi, ControlNotesAreKeptFromTheSynth)
     hostBlock({midi(0x92, 40, 100), midi(0x82, 40, 0), midi(0x93, 40, 100)});
     EXPECT_EQ(synthReceived(), (std::vector<Bytes>{{0x93, 40, 100}}));
     EXPECT_EQ(postedMidi(), (std::vector<Bytes>{{0x92, 40, 100, 0x82, 40, 0, 0x93, 40, 100}}));
+}
+
+// A trigger learn armed in one master's editor is taken by that master's
+// controller only: another master's would bind its own macro.
+TEST_F(PlugMidi, ALearnArmedInOneMasterIsNotTakenByAnother)
+{
+    Plug other(&recordingHost);
+    MidiMap& map = MidiMap::instance();
+    map.armLearn(kLearnRandomRegenTag, plug.get());
+    VstMidiEvent event = midi(0xB0, 20, 127);
+    VstEvents block{};
+    block.numEvents = 1;
+    block.events[0] = reinterpret_cast<VstEvent*>(&event);
+    other.processEvents(&block);
+    EXPECT_EQ(map.learningParameter(), kLearnRandomRegenTag);
+    EXPECT_EQ(map.parameterOf(20), -1);
+    hostBlock({midi(0xB0, 20, 127)});
+    EXPECT_FALSE(map.isLearning());
+    map.armLearn(-1);
 }
 
 TEST_F(PlugMidi, DataBytesOf0x80OrMoreAreDropped)
