@@ -166,6 +166,8 @@ bool KbmFiles::import(const std::string& path, int index)
     }
     auto group = std::make_unique<EDLGroupEntry>();
     const bool unlinked = addKbmImport(*group, index, clearAutoMap, linked, std::move(map));
+    // Pending adjuster ratios become their own undo step first.
+    plug.postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));
     plug.postEntry(std::move(group));
     if (unlinked) tellKbmUnlinked(path);
     return true;

@@ -89,7 +89,10 @@ int MappingMenus::activeIndex() const { return plug.activeIndex.load(); }
 
 void MappingMenus::postGroup(std::unique_ptr<EDLGroupEntry> group)
 {
-    if (!group->children.empty()) plug.postEntry(std::move(group));
+    if (group->children.empty()) return;
+    // Pending adjuster ratios become their own undo step first.
+    plug.postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));
+    plug.postEntry(std::move(group));
 }
 
 EDLEntryPtr MappingMenus::clearingRecord(bool always)

@@ -125,6 +125,8 @@ void ScaleList::loadKbmForRows(const std::string& path, const std::vector<int32_
         unlinked = addKbmImport(*group, row, holdsAutoMapping(*scale), scale->tonicLinked, std::move(map)) || unlinked;
     }
     if (group->children.empty()) return;
+    // Pending adjuster ratios become their own undo step first.
+    plug.postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));
     plug.postEntry(std::move(group));
     if (unlinked) tellKbmUnlinked(path);
 }
@@ -145,7 +147,9 @@ void ScaleList::applyPresetMapping(int presetTag, int octaves)
         apply->octaves = octaves;
         group->children.push_back(std::move(apply));
     }
-    if (!group->children.empty()) plug.postEntry(std::move(group));
+    if (group->children.empty()) return;
+    plug.postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));
+    plug.postEntry(std::move(group));
 }
 
 }  // namespace rareri
