@@ -15,14 +15,15 @@ int primeCellValue(const PrimeSetting& row, PrimeColumn column)
     return 0;
 }
 
-int correctedPrimeCell(const PrimeSetting& row, PrimeColumn column, int value)
+int correctedPrimeCell(const PrimeSetting& row, PrimeColumn column, int value, bool movedAlong)
 {
+    const bool bounded = movedAlong || value != 0;
     switch (column) {
         case PrimeColumn::enable: return value != 0 ? 1 : 0;
         case PrimeColumn::minExponent:
-            return value != 0 && row.maxExponent != 0 ? std::min(value, row.maxExponent) : value;
+            return bounded && row.maxExponent != 0 ? std::min(value, row.maxExponent) : value;
         case PrimeColumn::maxExponent:
-            return value != 0 && row.minExponent != 0 ? std::max(value, row.minExponent) : value;
+            return bounded && row.minExponent != 0 ? std::max(value, row.minExponent) : value;
     }
     return value;
 }
@@ -41,7 +42,7 @@ std::vector<std::pair<int, int>> primeCellEdits(const PrimeSettings& table, Prim
     for (const PrimeRowStart& r : rows) {
         if (r.row == currentRow || !inTable(r.row)) continue;
         const int moved = column == PrimeColumn::enable ? 1 - r.start : r.start + step;
-        edits.emplace_back(r.row, correctedPrimeCell(table[size_t(r.row)], column, moved));
+        edits.emplace_back(r.row, correctedPrimeCell(table[size_t(r.row)], column, moved, true));
     }
     return edits;
 }

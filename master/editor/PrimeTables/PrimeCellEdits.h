@@ -20,8 +20,10 @@ struct PrimeRowStart {
 int primeCellValue(const PrimeSetting& row, PrimeColumn column);
 
 // The edited column's new value of a row: an exponent p, kept on its side
-// of a non-zero other bound (0 stays 0: no bound); enable as 1 or 0.
-int correctedPrimeCell(const PrimeSetting& row, PrimeColumn column, int value);
+// of a non-zero other bound (0 stays 0, no bound, in the row edited; a row
+// moved along with it is held to its bound whatever it reaches); enable as 1
+// or 0.
+int correctedPrimeCell(const PrimeSetting& row, PrimeColumn column, int value, bool movedAlong = false);
 
 // The new values of the edited column, row by row (row, value): the current
 // row takes value; with two or more rows in the set (the current one among

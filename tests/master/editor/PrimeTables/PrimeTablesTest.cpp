@@ -25,6 +25,7 @@ TEST(PrimeCellEdits, BoundsStayInOrderAndSelectedRowsMoveTogether)
     table[1] = {0, 4, true};
     table[2] = {-2, 0, false};
     table[3] = {1, 3, true};
+    table[5] = {-3, -2, true};
     const struct {
         const char* name;
         PrimeColumn column;
@@ -39,6 +40,8 @@ TEST(PrimeCellEdits, BoundsStayInOrderAndSelectedRowsMoveTogether)
         {"one selected row", PrimeColumn::minExponent, 0, 2, {{0, 0}}, {{0, 2}}},
         {"rows move by the same step", PrimeColumn::minExponent, 0, 2, {{0, 0}, {2, -2}, {3, 1}, {9, 0}},
          {{0, 2}, {2, 0}, {3, 3}}},
+        {"a row moved along to 0 is held to its bound", PrimeColumn::minExponent, 0, 3, {{0, 0}, {5, -3}},
+         {{0, 3}, {5, -2}}},
         {"current row not in the set", PrimeColumn::minExponent, 4, 2, {{0, 0}, {2, -2}}, {{4, 2}}},
         {"enable toggles each row", PrimeColumn::enable, 1, 0, {{1, 1}, {2, 0}, {3, 1}}, {{1, 0}, {2, 1}, {3, 0}}},
         {"no current row", PrimeColumn::enable, -1, 0, {}, {}},
