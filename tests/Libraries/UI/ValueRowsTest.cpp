@@ -350,6 +350,30 @@ TEST(nResizeBoxXY, ReportsXThenY)
     EXPECT_EQ(box.getTag(), 508);
 }
 
+// A resize drag whose release will not come, or whose box is disabled
+// under it, ends there: later moves and the release report nothing.
+TEST(nResizeBox, ADragForgottenOrDisabledReportsNoMore)
+{
+    for (const bool disable : {false, true}) {
+        SCOPED_TRACE(disable ? "disabled" : "forgotten");
+        ReportLog log;
+        nResizeBox box(CRect(0, 0, 18, 18), &log, 508);
+        CPoint p{10, 10};
+        ASSERT_EQ(box.onMouseDown(p, kLButton), kMouseEventHandled);
+        CPoint to{15, 10};
+        box.onMouseMoved(to, kLButton);
+        ASSERT_EQ(log.reports.size(), 1u);
+        if (disable)
+            box.setDisabled(true);
+        else
+            box.forgetPress();
+        CPoint later{30, 10};
+        box.onMouseMoved(later, kLButton);
+        box.onMouseUp(later, 0);
+        EXPECT_EQ(log.reports.size(), 1u);
+    }
+}
+
 TEST(nResizeBox, ReportsEachMovesHorizontalDistanceAndShowsTheResizePointer)
 {
     HeadlessFrame window;
