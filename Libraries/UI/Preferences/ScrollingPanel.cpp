@@ -68,6 +68,8 @@ CMouseEventResult ScrollingPanel::onMouseUp(CPoint&, int32_t)
     return kMouseEventHandled;
 }
 
+void ScrollingPanel::forgetPress() { scrollDragging = false; }
+
 bool ScrollingPanel::rowVisible(CCoord top, CCoord height) const
 {
     const CCoord y = top - scrollShift();

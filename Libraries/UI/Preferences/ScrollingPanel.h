@@ -22,6 +22,9 @@ public:
     bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // A press whose release will not come: the bar no longer follows the
+    // pointer.
+    void forgetPress() override;
 
     // The scroll position that puts the bar's thumb at the point's height.
     void scrollToPoint(const CPoint& where);

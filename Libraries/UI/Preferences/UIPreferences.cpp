@@ -134,6 +134,9 @@ bool UIPreferences::removed(CView* parent)
 
 void UIPreferences::setSettings(cJSON* tree)
 {
+    // A number item dragged now belongs to the tree being replaced: the
+    // drag ends with it.
+    draggedItem = nullptr;
     settings = tree;
     cJSON* category = nullptr;
     cJSON_ArrayForEach(category, settings)
@@ -366,6 +369,12 @@ CMouseEventResult UIPreferences::onMouseUp(CPoint& where, int32_t buttons)
 {
     draggedItem = nullptr;
     return ScrollingPanel::onMouseUp(where, buttons);
+}
+
+void UIPreferences::forgetPress()
+{
+    draggedItem = nullptr;
+    ScrollingPanel::forgetPress();
 }
 
 namespace {

@@ -65,6 +65,8 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // A press whose release will not come: a number item's drag ends there.
+    void forgetPress() override;
     bool attached(CView* parent) override;
     bool removed(CView* parent) override;
     bool isTypeOf(std::string_view name) const override

@@ -368,6 +368,12 @@ CMouseEventResult MacroStepList::onMouseUp(CPoint& where, int32_t buttons)
     return result;
 }
 
+void MacroStepList::forgetPress()
+{
+    nTable::forgetPress();
+    endValueDrag();
+}
+
 void MacroStepList::endValueDrag()
 {
     if (!valueDrag) return;

@@ -79,6 +79,9 @@ public:
     nTableRow* createRow(const CRect& rect, long tag, int row) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // A press whose release will not come (an alert took it): a value
+    // cell's drag ends with its undo group, as at its release.
+    void forgetPress() override;
     // Tab moves as the table does; the entry of the row now focused becomes
     // the edited one.
     bool advanceNextFocusView(CView* focusView, bool reverse) override;

@@ -231,3 +231,47 @@ TEST_F(ForgottenPressTest, ACellOfATableEndsItsPressWhenTheTableDropsIt)
         frame->removeView(table, true);
     }
 }
+
+// A line fader disabled under a held drag ends the drag there: the gesture
+// closes, the pointer shows again, later moves change nothing and the
+// release ends no second gesture.
+TEST_F(ForgottenPressTest, AFaderDisabledDuringItsDragEndsTheDrag)
+{
+    struct Case {
+        const char* name;
+        std::function<LineFader*(ReportListener&)> make;
+    };
+    const Case cases[] = {
+        {"line fader",
+         [](ReportListener& l) {
+             return new LineFader(CRect(10, 10, 210, 30), &l, 12, nullptr, false, false, false);
+         }},
+        {"scaled line fader",
+         [](ReportListener& l) {
+             return new SLineFader(CRect(10, 10, 210, 30), &l, 12, nullptr, 0, false, false, 0x50a1dd, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor.gestures.clear();
+        pointer.shows.clear();
+        LineFader* fader = c.make(listener);
+        frame->addView(fader);
+        ASSERT_EQ(press({60, 20}, kLButton), kMouseEventHandled);
+        move({90, 20}, kLButton);
+        ASSERT_EQ(editor.gestures, (std::vector<std::string>{"b12"}));
+        fader->setDisabled(true);
+        EXPECT_EQ(fader->getDragMode(), 0);
+        EXPECT_EQ(editor.gestures, (std::vector<std::string>{"b12", "e12"}));
+        EXPECT_TRUE(pointerShown(pointer.shows));
+        const float value = fader->getValue();
+        const size_t reports = listener.reports.size();
+        move({150, 20}, kLButton);
+        EXPECT_EQ(fader->getValue(), value);
+        EXPECT_EQ(listener.reports.size(), reports);
+        release({150, 20}, kLButton);
+        EXPECT_EQ(editor.gestures, (std::vector<std::string>{"b12", "e12"}));
+        EXPECT_TRUE(pointerShown(pointer.shows));
+        frame->removeView(fader, true);
+    }
+}

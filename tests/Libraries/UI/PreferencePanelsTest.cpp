@@ -148,6 +148,18 @@ TEST_F(PanelTest, TallContentScrollsByWheelAndBar)
     EXPECT_FLOAT_EQ(panel.getValue(), 0.25f);
 }
 
+// A bar drag whose release the panel never gets (an alert took it) ends
+// there: moves no longer scroll.
+TEST_F(PanelTest, AForgottenPressEndsTheBarDrag)
+{
+    Preferences panel(CRect(0, 0, 400, 100), &log, 504, testFont(), &effect, panelPreferences.get());
+    ASSERT_EQ(press(panel, 395, 100), kMouseEventHandled);
+    panel.forgetPress();
+    CPoint up(395, 25);
+    panel.onMouseMoved(up, kLButton);
+    EXPECT_FLOAT_EQ(panel.getValue(), 1.0f);
+}
+
 struct UIPanelTest : PanelTest {
     UIPanelTest() : tree(cJSON_Parse(kSettings)) {}
     ~UIPanelTest() override { cJSON_Delete(tree); }
@@ -221,6 +233,34 @@ TEST_F(UIPanelTest, ButtonsMenusDragsAndResetsChangeTheTree)
     EXPECT_EQ(valueOf(tree, "Meters", "Colour"), 0x00ff00);
     EXPECT_EQ(log.reports.size(), 5u);
     for (const auto& [tag, value] : log.reports) EXPECT_EQ(tag, 505);
+}
+
+// A number item's drag ends when its release will not come (an alert took
+// it) or its settings tree is replaced under it: later moves change no
+// tree.
+TEST_F(UIPanelTest, ANumberDragEndsWhenItsPressIsForgottenOrItsTreeReplaced)
+{
+    struct Case {
+        const char* name;
+        void (*lose)(UIPreferences&);
+    };
+    const Case cases[] = {
+        {"forgotten", [](UIPreferences& panel) { panel.forgetPress(); }},
+        {"tree replaced", [](UIPreferences& panel) { panel.adoptSettings(cJSON_Parse(kSettings)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UIPreferences panel(CRect(0, 0, 500, 600), &log, 505, testFont(), &effect);
+        panel.setSettings(tree);
+        const CCoord top = rowOf(panel, "Decay").top;
+        ASSERT_EQ(press(panel, 160, top + 5), kMouseEventHandled);
+        c.lose(panel);
+        CPoint up(160, top + 5 - 20);
+        panel.onMouseMoved(up, kLButton);
+        panel.onMouseUp(up, 0);
+        EXPECT_EQ(valueOf(tree, "Meters", "Decay"), 20);
+        EXPECT_EQ(valueOf(panel.getSettings(), "Meters", "Decay"), 20);
+    }
 }
 
 // A colour item opens the picker with its text field below it and a closer

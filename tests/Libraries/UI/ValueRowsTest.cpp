@@ -188,14 +188,30 @@ TEST(nVaneControlText, ALayoutsMenuStyleReachesTheMenu)
     EXPECT_EQ(plainMenu->getStyle(), COptionMenu::kRightAlignedPopup);
 }
 
+// A pair for tags 1 and 2, built with the first tag's text given and laid
+// out once.
+struct PairEditor : FakeEditor {
+    explicit PairEditor(const char* firstText)
+    {
+        texts[1] = firstText;
+        texts[2] = "4";
+    }
+};
+struct LaidOutPair {
+    explicit LaidOutPair(const char* firstText) : editor(firstText)
+    {
+        pair.getFirst()->setValue(0.1f);
+        pair.reflow();
+    }
+    PairEditor editor;
+    nDualCTTText pair{CRect(0, 0, 200, 20), nullptr, 1, 2, nullptr, &editor, testFont(), " = "};
+};
+
 TEST(nDualCTTText, SecondFieldFollowsTheFirstText)
 {
-    FakeEditor editor;
-    editor.texts[1] = "9";
-    editor.texts[2] = "4";
-    nDualCTTText pair(CRect(0, 0, 200, 20), nullptr, 1, 2, nullptr, &editor, testFont(), " = ");
-    pair.getFirst()->setValue(0.1f);
-    pair.reflow();
+    LaidOutPair laidOut("9");
+    FakeEditor& editor = laidOut.editor;
+    nDualCTTText& pair = laidOut.pair;
     const CCoord separatorAt = pair.getSeparator()->getViewSize().left;
     const CCoord secondAt = pair.getSecond()->getViewSize().left;
     editor.texts[1] = "1000";
@@ -205,8 +221,8 @@ TEST(nDualCTTText, SecondFieldFollowsTheFirstText)
     EXPECT_GT(pair.getSecond()->getViewSize().left, secondAt);
     EXPECT_EQ(pair.getSecond()->getViewSize().left - secondAt, pair.getSeparator()->getViewSize().left - separatorAt);
     // While a button is held the first field only grows.
-    CPoint p{500, 500};
-    pair.onMouseDown(p, kLButton);
+    CPoint p{pair.getFirst()->getViewSize().left + 2, 10};
+    ASSERT_EQ(pair.onMouseDown(p, kLButton), kMouseEventHandled);
     const CCoord grown = pair.getSeparator()->getViewSize().left;
     editor.texts[1] = "1";
     pair.getFirst()->setValue(0.3f);
@@ -214,6 +230,38 @@ TEST(nDualCTTText, SecondFieldFollowsTheFirstText)
     EXPECT_EQ(pair.getSeparator()->getViewSize().left, grown);
     pair.onMouseUp(p, 0);
     EXPECT_TRUE(pair.reflow());
+}
+
+// A press whose release the pair will not get (the frame forgot it for a
+// modal view, the row was hidden, no field kept the press) leaves the button
+// no longer held: the first field shrinks again at the next re-flow.
+TEST(nDualCTTText, APressWithoutAReleaseLeavesTheFirstFieldFreeToShrink)
+{
+    struct Case {
+        const char* name;
+        bool onField;  // else on the separator, which takes no mouse
+        void (*lose)(nDualCTTText&);
+    };
+    const Case cases[] = {
+        {"forgotten", true, [](nDualCTTText& pair) { pair.forgetPress(); }},
+        {"hidden", true, [](nDualCTTText& pair) { pair.setHidden(true); }},
+        {"kept by no field", false, [](nDualCTTText&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LaidOutPair laidOut("1000");
+        nDualCTTText& pair = laidOut.pair;
+        const CCoord wide = pair.getSeparator()->getViewSize().left;
+        CView* pressed = c.onField ? static_cast<CView*>(pair.getFirst()) : pair.getSeparator();
+        CPoint at{pressed->getViewSize().left + 2, 10};
+        pair.onMouseDown(at, kLButton);
+        c.lose(pair);
+        EXPECT_FALSE(pair.getFirst()->isDragging());
+        laidOut.editor.texts[1] = "1";
+        pair.getFirst()->setValue(0.2f);
+        EXPECT_TRUE(pair.reflow());
+        EXPECT_LT(pair.getSeparator()->getViewSize().left, wide);
+    }
 }
 
 // The release reaches the pressed field unless the container takes no mouse
@@ -300,6 +348,30 @@ TEST(nResizeBoxXY, ReportsXThenY)
     const std::vector<std::pair<int, float>> expected = {{508, 5.0f}, {509, -3.0f}};
     EXPECT_EQ(log.reports, expected);
     EXPECT_EQ(box.getTag(), 508);
+}
+
+// A resize drag whose release will not come, or whose box is disabled
+// under it, ends there: later moves and the release report nothing.
+TEST(nResizeBox, ADragForgottenOrDisabledReportsNoMore)
+{
+    for (const bool disable : {false, true}) {
+        SCOPED_TRACE(disable ? "disabled" : "forgotten");
+        ReportLog log;
+        nResizeBox box(CRect(0, 0, 18, 18), &log, 508);
+        CPoint p{10, 10};
+        ASSERT_EQ(box.onMouseDown(p, kLButton), kMouseEventHandled);
+        CPoint to{15, 10};
+        box.onMouseMoved(to, kLButton);
+        ASSERT_EQ(log.reports.size(), 1u);
+        if (disable)
+            box.setDisabled(true);
+        else
+            box.forgetPress();
+        CPoint later{30, 10};
+        box.onMouseMoved(later, kLButton);
+        box.onMouseUp(later, 0);
+        EXPECT_EQ(log.reports.size(), 1u);
+    }
 }
 
 TEST(nResizeBox, ReportsEachMovesHorizontalDistanceAndShowsTheResizePointer)

@@ -270,6 +270,26 @@ TEST_F(PageFixture, APageSelectReportsItsPageOrTheValueBeforeThePress)
     EXPECT_EQ(listener.values, (std::vector<float>{1, 2}));
 }
 
+// A press whose release a modal view takes chooses no page: the value is
+// the one found at the press, and the next release outside reports it.
+TEST_F(PageFixture, APageSelectWhoseReleaseAModalViewTakesKeepsItsValue)
+{
+    Reports listener;
+    auto* select = new nPageSelect({0, 0, 50, 50}, &listener, 4, 2);
+    frame->addView(select);
+    select->setValue(1);
+    CPoint p{10, 10};
+    frame->onMouseDown(p, kLButton);
+    frame->setModalView(new CView(CRect(200, 200, 220, 220)));
+    EXPECT_EQ(select->getValue(), 1);
+    frame->setModalView(nullptr);
+    frame->onMouseDown(p, kLButton);
+    CPoint outside{300, 300};
+    frame->onMouseMoved(outside, kLButton);
+    frame->onMouseUp(outside, 0);
+    EXPECT_EQ(listener.values, (std::vector<float>{1}));
+}
+
 TEST(LayoutControls, SeparatorAndMarkerDrawTheirLines)
 {
     nSeparator separator({10, 20, 110, 22}, 0x112233);

@@ -43,6 +43,12 @@ CMouseEventResult nResizeBox::onMouseUp(CPoint& where, int32_t)
     return kMouseEventHandled;
 }
 
+void nResizeBox::setDisabled(bool on)
+{
+    nCanDisable::setDisabled(on);
+    if (on) forgetPress();
+}
+
 CMouseEventResult nResizeBox::onMouseEntered(CPoint&, int32_t)
 {
     if (frame) frame->setCursor(kCursorHSize);

@@ -17,6 +17,10 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // A press whose release will not come, or a box disabled under its
+    // press: the drag ends without a last report.
+    void forgetPress() override { dragging = false; }
+    void setDisabled(bool on) override;
     CMouseEventResult onMouseEntered(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseExited(CPoint& where, int32_t buttons) override;
     bool isTypeOf(std::string_view name) const override { return name == "nResizeBox" || CControl::isTypeOf(name); }

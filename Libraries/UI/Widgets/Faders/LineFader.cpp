@@ -139,6 +139,9 @@ void LineFader::setDisabled(bool on)
 {
     if (on != disabled) bitmapsStale = true;
     disabled = on;
+    // A fader disabled under a held drag takes no more of it: the drag ends
+    // here (its gesture, the hidden pointer), not at a release.
+    if (on) endDrag();
     setDirty();
 }
 

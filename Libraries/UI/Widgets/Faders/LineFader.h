@@ -30,6 +30,7 @@ public:
     bool isTypeOf(std::string_view name) const override { return name == "LineFader" || nFader::isTypeOf(name); }
 
     virtual void rebuildBitmaps();
+    // Disabling ends a drag in progress (its gesture, the hidden pointer).
     void setDisabled(bool on) override;
     void setMIDILearn(bool on) override;
     void setLinked(bool on) override;

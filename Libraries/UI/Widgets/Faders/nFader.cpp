@@ -151,7 +151,9 @@ CMouseEventResult nFader::onMouseMoved(CPoint& where, int32_t buttons)
         setDirty();
         return kMouseEventHandled;
     }
-    if (keepPointerInside(where)) return kMouseEventHandled;
+    // A drag that ended under the held button (the fader was disabled)
+    // takes no more moves.
+    if (dragMode == 0 || keepPointerInside(where)) return kMouseEventHandled;
     const int mode = dragModeOf(buttons);
     const bool changed = mode != dragMode;
     if (changed) {
@@ -175,6 +177,7 @@ CMouseEventResult nFader::onMouseUp(CPoint&, int32_t)
 
 void nFader::endDrag()
 {
+    if (dragMode == 0) return;
     dragging = false;
     dragMode = 0;
     setDirty();
@@ -182,10 +185,7 @@ void nFader::endDrag()
     endEdit();
 }
 
-void nFader::forgetPress()
-{
-    if (dragMode != 0) endDrag();
-}
+void nFader::forgetPress() { endDrag(); }
 
 bool nFader::keepPointerInside(const CPoint& where)
 {

@@ -67,7 +67,7 @@ protected:
     virtual float handleAlongTravel() const { return value; }
     // The value the pointer's position gives in the current drag.
     float dragTarget(const CPoint& where) const;
-    // Ends the drag in progress: the release's work.
+    // Ends the drag in progress, if any: the release's work.
     void endDrag();
 
     float startValue = 0;

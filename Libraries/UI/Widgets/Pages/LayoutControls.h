@@ -58,6 +58,9 @@ public:
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
+    // A press whose release will not come: the value goes back to what it
+    // was at the press, unheard, as a press released outside.
+    void forgetPress() override { value = valueAtPress; }
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
     bool isTypeOf(std::string_view name) const override { return name == "nPageSelect" || CControl::isTypeOf(name); }
 

@@ -95,10 +95,12 @@ void nDualCTTText::drawRect(CDrawContext* context, const CRect& updateRect)
 
 CMouseEventResult nDualCTTText::onMouseDown(CPoint& where, int32_t buttons)
 {
-    mouseActive = true;
     if (hidden) return kMouseEventNotHandled;
+    mouseActive = true;
     const CMouseEventResult result = CGViewContainer::onMouseDown(where, buttons);
-    if (result == kMouseDownEventHandledButDontNeedMovedOrUpEvents) mouseActive = false;
+    // The button counts as held only while a release will come: a press no
+    // field keeps gets none.
+    if (result != kMouseEventHandled) mouseActive = false;
     if ((buttons & kRButton) || ((buttons & kApple) && (buttons & kLButton))) mouseActive = false;
     return result;
 }
@@ -110,6 +112,12 @@ CMouseEventResult nDualCTTText::onMouseUp(CPoint& where, int32_t buttons)
     // hidden one still hands it to the field that took the press.
     if (!getMouseEnabled()) return kMouseEventNotHandled;
     return CViewContainer::onMouseUp(where, buttons);
+}
+
+void nDualCTTText::forgetPress()
+{
+    mouseActive = false;
+    CGViewContainer::forgetPress();
 }
 
 void nDualCTTText::setSnap(float snapStep, int numSteps)

@@ -24,6 +24,10 @@ public:
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // A press whose release will not come (a modal view took it, the row was
+    // hidden): the button no longer counts as held, and the field that took
+    // the press lets go of it.
+    void forgetPress() override;
     bool isTypeOf(std::string_view name) const override { return name == "nDualCTTText" || CGViewContainer::isTypeOf(name); }
 
     void setSnap(float snapStep, int numSteps);

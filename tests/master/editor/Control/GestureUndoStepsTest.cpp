@@ -9,6 +9,7 @@
 // text leaves a creator's field or a prime-table cell on the model's value.
 // A field a creator takes over during its drag leaves no gesture open.
 #include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Platform/kit/AlertOverlay.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CRecordingContext.h"
 #include "Platform/kit/WheelGestureClock.h"
@@ -844,4 +845,48 @@ TEST_F(GestureUndo, AFieldDisabledDuringItsDragLeavesNoGestureOpen)
         EXPECT_FALSE(controlAreaOf(editor())->gestures().editing());
         EXPECT_TRUE(controlAreaOf(editor())->gestures().openGestures().empty());
     }
+}
+
+// A drag of a macro step's value whose release an alert takes ends its
+// undo group with the press: a later press on the list closes no group it
+// did not open (a wheel run on the value, still going, stays one group).
+TEST_F(GestureUndo, AStepValueDragWhoseReleaseAnAlertTakesEndsItsGroupThere)
+{
+    addMacro(kMacroTypeBend);
+    apply(bendGroupRecord(-1, 0, 2, 0));
+    showPage(1);
+    control(kGUIMacroList, 0);
+    MacroStepList* list = stepList();
+    ASSERT_NE(list, nullptr);
+    list->rebuild(true, true);
+    CControl* cell = cellInRow(list, 0, kMacroStepListAmt);
+    ASSERT_NE(cell, nullptr);
+    CFrame* frame = editor().getFrame();
+    CPoint at = centreOf(cell);
+    ASSERT_EQ(frame->onMouseDown(at, kLButton), kMouseEventHandled);
+    at.offset(0, -10);
+    frame->onMouseMoved(at, kLButton);
+    settle();
+    ASSERT_TRUE(plug->editGroupOpen.load());
+    showAlertInFrame(frame, "Alert", "raised during the drag");
+    static_cast<AlertOverlay*>(frame->getModalView())->acknowledge();
+    settle();
+    EXPECT_FALSE(plug->editGroupOpen.load());
+    EXPECT_FALSE(editor().isGestureActive());
+    // A wheel run on the value, then a press on the list below its rows.
+    const CRect box = cell->getViewSize();
+    cell->onWheel(CPoint(box.left + 2, box.top + 2), 1.0f, 0);
+    settle();
+    ASSERT_TRUE(plug->editGroupOpen.load());
+    const CRect shown = list->frameRect();
+    CPoint below(shown.left + shown.width() / 3, shown.bottom - 20);
+    ASSERT_EQ(list->getCellViewAt(below), nullptr);
+    frame->onMouseDown(below, kLButton);
+    frame->onMouseUp(below, kLButton);
+    settle();
+    EXPECT_TRUE(plug->editGroupOpen.load()) << "the wheel run goes on";
+    wheelClockNow += 1000;
+    CControl::endQuietWheelGesture();
+    settle();
+    EXPECT_FALSE(plug->editGroupOpen.load());
 }
