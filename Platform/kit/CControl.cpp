@@ -164,6 +164,11 @@ void CControl::endQuietWheelGesture()
     if (wheelGestureOwner && wheelNow() - lastWheelStep >= kQuietMilliseconds) wheelGestureOwner->finishWheelGesture();
 }
 
+void CControl::endWheelGestureIn(const CFrame* owner)
+{
+    if (wheelGestureOwner && owner && wheelGestureOwner->getFrame() == owner) wheelGestureOwner->finishWheelGesture();
+}
+
 void CControl::finishWheelGesture()
 {
     if (wheelGestureOwner != this) return;

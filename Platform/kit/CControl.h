@@ -68,6 +68,9 @@ public:
     // The idle step: ends the running wheel gesture when its quiet time is
     // over.
     static void endQuietWheelGesture();
+    // Ends the running wheel gesture of a control in the frame, quiet or
+    // not: the frame's views are going.
+    static void endWheelGestureIn(const CFrame* frame);
     // Ends this control's wheel gesture now, when it has one.
     void finishWheelGesture();
     bool isWheelGestureRunning() const;

@@ -143,6 +143,8 @@ void PlugEd::close()
     if (closed) return;
     // The views' last states, for saves until the next idle step.
     storeViewState();
+    // Held drags end while their areas can still take the end.
+    endHeldGestures();
     viewsAreOpen.store(false);
     for (auto& area : areas) area->viewsClosing();
     views.containers = {};

@@ -86,6 +86,7 @@ bool VaneEd::open(void* window)
 void VaneEd::close()
 {
     const auto step = claimUiThread();
+    endHeldGestures();
     closed = true;
     // Its dialog goes with the editor: the answer would reach closed views.
     fileDialogs().cancel(frame);
@@ -99,6 +100,13 @@ void VaneEd::close()
     VGEditor::close();
     // A gesture of a view gone has no end to come.
     gesturesOpen = 0;
+}
+
+void VaneEd::endHeldGestures()
+{
+    if (!frame) return;
+    frame->forgetPress();
+    CControl::endWheelGestureIn(frame);
 }
 
 void VaneEd::setParameter(int32_t index, float value)

@@ -66,6 +66,10 @@ public:
     bool open(void* window) override;
     // Forgets every view pointer and cancels an armed MIDI learn.
     void close() override;
+    // A press or wheel run still held when the views go ends now, through
+    // each control's own end (its host gesture, its edit group): no release
+    // or quiet time will come.
+    void endHeldGestures();
     // The shared 10 ms timer (UI thread): queued alerts, a pending window
     // resize, and the tick on a plain frame.
     void idle() override;

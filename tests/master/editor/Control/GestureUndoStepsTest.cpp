@@ -847,6 +847,59 @@ TEST_F(GestureUndo, AFieldDisabledDuringItsDragLeavesNoGestureOpen)
     }
 }
 
+// An editor closed while a drag or a wheel run is held leaves no gesture,
+// edit group or host gesture open: the next edits are undo steps of their
+// own again.
+TEST_F(GestureUndo, AnEditorClosedDuringAGestureLeavesNoneOpen)
+{
+    const std::pair<const char*, std::function<void(GestureUndo&)>> gestures[] = {
+        {"STEPS drag",
+         [](GestureUndo& t) {
+             CFrame* frame = t.editor().getFrame();
+             CPoint at = centreOf(t.field(kSteps));
+             ASSERT_EQ(frame->onMouseDown(at, kLButton), kMouseEventHandled);
+             at.offset(0, -10);
+             frame->onMouseMoved(at, kLButton);
+         }},
+        {"marker drag on the line graph",
+         [](GestureUndo& t) {
+             LineGraph* line = t.findExactly<LineGraph>();
+             ASSERT_NE(line, nullptr);
+             line->rebuildNow();
+             for (const StepMarker& m : line->stepMarkerList())
+                 if (m.step == 2) {
+                     const CRect box = line->getViewSize();
+                     const float middle = (LineGraph::kBandB + LineGraph::kBandC) / 2;
+                     CPoint at = line->localToFrame(CPoint(box.left + m.x, box.top + middle));
+                     CFrame* frame = t.editor().getFrame();
+                     ASSERT_EQ(frame->onMouseDown(at, kLButton), kMouseEventHandled);
+                     at.offset(8, 0);
+                     frame->onMouseMoved(at, kLButton);
+                     return;
+                 }
+             FAIL() << "no marker of step 2";
+         }},
+        {"STEPS wheel",
+         [](GestureUndo& t) {
+             CTTText* steps = t.field(kSteps);
+             const CRect box = steps->getViewSize();
+             steps->onWheel(CPoint(box.left + 2, box.top + 2), 1.0f, 0);
+         }},
+    };
+    for (const auto& [name, begin] : gestures) {
+        SCOPED_TRACE(name);
+        showPage(std::string_view(name).starts_with("marker") ? 2 : 0);
+        begin(*this);
+        settle();
+        ASSERT_TRUE(plug->editGroupOpen.load());
+        editor().close();
+        waitForWorker(*plug);
+        EXPECT_FALSE(plug->editGroupOpen.load());
+        EXPECT_FALSE(controlAreaOf(editor())->gestures().editing());
+        ASSERT_TRUE(editor().open(&window));
+    }
+}
+
 // A drag of a macro step's value whose release an alert takes ends its
 // undo group with the press: a later press on the list closes no group it
 // did not open (a wheel run on the value, still going, stays one group).
