@@ -566,6 +566,21 @@ TEST(MacroPresets, ACommaLocaleFileRoundTrips)
     std::remove(path.c_str());
 }
 
+// A preset of more values than one within the size limit the product
+// writes can hold is refused before it is parsed, with a message that says
+// why.
+TEST(MacroPresets, APresetOfTooManyValuesIsRefused)
+{
+    std::string text = R"({"macros":[{}],"padding":[0)";
+    while (text.size() < (size_t(16) << 20) / 3 * 2 + 64) text += ",0";
+    text += "]}";
+    MacroPreset preset;
+    std::string error;
+    EXPECT_FALSE(parseMacroPreset(text, preset, &error));
+    EXPECT_NE(error.find("values, more than the"), std::string::npos) << error;
+    EXPECT_EQ(preset.tree, nullptr);
+}
+
 TEST(MacroPresets, BadPresetsAreRefused)
 {
     Macros list(nullptr, kGlobalMacroParamOffset);
