@@ -11,3 +11,9 @@
 // object outside strings. Exact for valid JSON without empty arrays and
 // objects; the count of a text that does not parse does not matter.
 size_t countJSONValues(const char* text, size_t length);
+
+// The most values a formatted text (cJSON_Print) of this many bytes holds:
+// every value in it takes at least 3 bytes ("0, "). A reader of files the
+// product writes formatted refuses a text of more, which bare short values
+// ("0,0,...", up to half the bytes) would take.
+constexpr size_t formattedJSONValueLimit(size_t bytes) { return bytes / 3; }

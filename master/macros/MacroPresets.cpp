@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "Libraries/PlugBase/JsonText.h"
+#include "Libraries/PlugBase/JsonValueCount.h"
 #include "Libraries/PlugBase/Utilities.h"
 #include "Platform/os/WholeFiles.h"
 
@@ -15,6 +16,10 @@ namespace rareri {
 namespace {
 
 constexpr size_t kLargestPresetFile = size_t(16) << 20;
+// Presets are written formatted: one within the size limit holds fewer
+// values than this. One of 8 million short values would take some 640 MB
+// parsed; it is refused before it is parsed.
+constexpr size_t kLargestPresetValues = formattedJSONValueLimit(kLargestPresetFile);
 
 bool fail(std::string* error, std::string message)
 {
@@ -78,6 +83,9 @@ bool parseMacroPreset(const std::string& text, MacroPreset& preset, std::string*
     preset.values.clear();
     // The text ends at its NUL byte.
     const size_t length = std::min(text.size(), text.find('\0'));
+    if (const size_t values = countJSONValues(text.data(), length); values > kLargestPresetValues)
+        return fail(error, "The macro preset holds " + std::to_string(values) + " values, more than the " +
+                               std::to_string(kLargestPresetValues) + " a preset can hold.");
     cJSON* tree = cJSON_ParseWithLength(text.data(), length);
     if (!tree) return fail(error, "The macro preset is not valid JSON.");
     if (!Macros::validateJSON(tree, error)) {

@@ -205,12 +205,15 @@ Macro::Macro(const Macro& o)
       snappedTargets(o.snappedTargets)
 {
     std::lock_guard<std::mutex> lock(o.randomTableMutex);
+    if (!o.randomValues.isOwn() && !o.randomValuesOwed.load(std::memory_order_relaxed)) return;
+    // A copy owes what other owes: it keeps the origin alone.
+    randomValuesOwed.store(o.randomValuesOwed.load(std::memory_order_relaxed), std::memory_order_release);
+    for (size_t k = 0; k < randomOrigin.size(); ++k)
+        randomOrigin[k].store(o.randomOrigin[k].load(std::memory_order_relaxed), std::memory_order_relaxed);
     if (!o.randomValues.isOwn()) return;
     RandomAmounts& own = randomValues.edit();
     for (size_t k = 0; k < own.size(); ++k)
         own[k].store(o.randomValues[k].load(std::memory_order_relaxed), std::memory_order_relaxed);
-    for (size_t k = 0; k < randomOrigin.size(); ++k)
-        randomOrigin[k].store(o.randomOrigin[k].load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 void Macro::resetRunTimeState()
@@ -221,9 +224,11 @@ void Macro::resetRunTimeState()
     lastControlValue = -1.0f;
 }
 
+bool Macro::hasRandomValues() const { return randomValues.isOwn() || randomValuesOwed.load(std::memory_order_acquire); }
+
 void Macro::drawRandomValuesIfShared()
 {
-    if (!randomValues.isOwn()) redrawRandomValues();
+    if (!hasRandomValues()) redrawRandomValues();
 }
 
 // Only a Randomise macro plays its table: another keeps none of its own, and
@@ -234,12 +239,34 @@ void Macro::redrawRandomValues()
     drawRandomValuesFrom(takeRandomBipolarRun(kMacroTableSize));
 }
 
-void Macro::drawRandomValuesFrom(const RandomState& origin)
+void Macro::drawRandomValuesFrom(const RandomState& origin, bool later)
 {
     std::lock_guard<std::mutex> lock(randomTableMutex);
     setRandomOrigin(origin);
+    if (later && !randomValues.isOwn())
+        randomValuesOwed.store(true, std::memory_order_release);
+    else
+        fillRandomTable(origin);
+}
+
+void Macro::fillRandomTable(const RandomState& origin)
+{
     RandomReplay draws(origin);
     for (auto& value : randomValues.edit()) value.store(draws.nextBipolar(), std::memory_order_relaxed);
+    randomValuesOwed.store(false, std::memory_order_release);
+}
+
+const RandomAmounts& Macro::randomAmounts()
+{
+    if (randomValuesOwed.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(randomTableMutex);
+        if (randomValuesOwed.load(std::memory_order_relaxed)) {
+            RandomState origin{};
+            for (size_t k = 0; k < origin.size(); ++k) origin[k] = randomOrigin[k].load(std::memory_order_relaxed);
+            fillRandomTable(origin);
+        }
+    }
+    return randomValues.get();
 }
 
 Macro::RandomTable Macro::randomTableNow() const
@@ -247,6 +274,7 @@ Macro::RandomTable Macro::randomTableNow() const
     RandomTable table;
     std::lock_guard<std::mutex> lock(randomTableMutex);
     for (size_t k = 0; k < table.origin.size(); ++k) table.origin[k] = randomOrigin[k].load(std::memory_order_relaxed);
+    table.owed = randomValuesOwed.load(std::memory_order_relaxed);
     for (size_t k = 0; k < table.values.size(); ++k) table.values[k] = randomValues[k].load(std::memory_order_relaxed);
     return table;
 }

@@ -145,6 +145,11 @@ public:
     // generator, and keeps the state the run started from. The first draw
     // gives the macro its own table (not on the audio thread).
     void redrawRandomValues();
+    // The random values the macro plays. A macro read from a state or a
+    // preset takes its run of the generator as it is read but fills its
+    // table only here, when it is first played (not on the audio thread):
+    // a state of many Randomise macros holds a table for those played only.
+    const RandomAmounts& randomAmounts();
 
     // Stored settings.
     bool bypass = false;
@@ -192,7 +197,8 @@ public:
     // the small fields are written by the parameter thread (triggers) and
     // read by the edit worker, hence atomic. A macro draws its random
     // values when it is or becomes a Randomise macro (or on a redraw): until
-    // then it reads the shared table of zeros.
+    // then it reads the shared table of zeros. The values played are read
+    // through randomAmounts(), which fills a table still owed.
     SharedTable<RandomAmounts> randomValues;
     // The generator state randomValues were last drawn from. The stored form
     // keeps these few words in place of the table whenever replaying them
@@ -204,6 +210,10 @@ public:
     // only hands its parameter changes on), and the evaluation reads the
     // values without it.
     mutable std::mutex randomTableMutex;
+    // randomOrigin holds the macro's values and its table is still to be
+    // filled from it (then the table is the shared one). Written under
+    // randomTableMutex.
+    std::atomic<bool> randomValuesOwed{false};
     // All 1 (shared) until the first rebuild of a Scale morph macro.
     SharedTable<MorphFactors> morphFactors;
     // The adjustments morphFactors was last built from (edit worker only; a
@@ -231,11 +241,20 @@ private:
     // its generator state, else its explicit values; anything else (or no
     // node) leaves the table and answers false.
     bool readRandomValues(const cJSON* randomMod);
-    // Fills the table with the draws that follow a valid origin.
-    void drawRandomValuesFrom(const RandomState& origin);
-    // The table and its origin as one whole, under randomTableMutex.
+    // Fills the table with the draws that follow a valid origin; a macro
+    // without a table of its own only keeps the origin when later is true
+    // (its values are owed until randomAmounts()).
+    void drawRandomValuesFrom(const RandomState& origin, bool later = false);
+    // Fills the table with the draws that follow origin; the caller holds
+    // randomTableMutex.
+    void fillRandomTable(const RandomState& origin);
+    // Whether the macro holds random values, drawn or owed.
+    bool hasRandomValues() const;
+    // The table and its origin as one whole, under randomTableMutex (the
+    // values are zeros while they are owed).
     struct RandomTable {
         RandomState origin{};
+        bool owed = false;
         std::array<double, kMacroTableSize> values{};
     };
     RandomTable randomTableNow() const;

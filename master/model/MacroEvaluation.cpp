@@ -153,7 +153,8 @@ double stepRatioIn(const Macros& list, const MacroEvalContext& c, int i, int m, 
             if (i == n - 1 && macro.randomMode == 0) return 1.0;
             if (i < 0 || i >= kMacroTableSize) return 1.0;
             const double a = macro.stepValue(i, s);
-            const double r = macro.randomValues[static_cast<size_t>(i)].load(std::memory_order_relaxed);
+            const double r = list.macros[static_cast<size_t>(m)]->randomAmounts()[static_cast<size_t>(i)].load(
+                std::memory_order_relaxed);
             switch (macro.macroOperator) {
                 case 0: return c.power(a, r * v);
                 case 1: return c.power(a, -r * v);

@@ -218,7 +218,7 @@ cJSON* Macro::toJSON() const
     if (type == kMacroTypeRandomise) {
         // One whole table with its origin: a redraw meanwhile is not mixed in.
         const RandomTable table = randomTableNow();
-        if (replaysTo(table.origin, table.values)) {
+        if (table.owed || replaysTo(table.origin, table.values)) {
             cJSON* words = cJSON_AddArrayToObject(randomMod, "generator");
             for (int64_t word : table.origin)
                 cJSON_AddItemToArray(words, cJSON_CreateNumber(static_cast<double>(word)));
@@ -271,7 +271,7 @@ bool Macro::readRandomValues(const cJSON* randomMod)
 {
     RandomState origin{};
     if (readRandomState(item(randomMod, "generator"), origin)) {
-        drawRandomValuesFrom(origin);
+        drawRandomValuesFrom(origin, true);
         return true;
     }
     std::array<double, kMacroTableSize> table{};
@@ -279,6 +279,7 @@ bool Macro::readRandomValues(const cJSON* randomMod)
     std::lock_guard<std::mutex> lock(randomTableMutex);
     RandomAmounts& own = randomValues.edit();
     for (size_t k = 0; k < table.size(); ++k) own[k].store(table[k], std::memory_order_relaxed);
+    randomValuesOwed.store(false, std::memory_order_release);
     return true;
 }
 
@@ -336,7 +337,10 @@ void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int versi
         randomModAmount = readRatio(randomMod, "amountNum", "amountDen", Ratio{1.0, 1.0});
     }
     // Only a Randomise macro holds random values: the stored ones, else new.
-    if (type == kMacroTypeRandomise && !readRandomValues(randomMod)) redrawRandomValues();
+    // Values kept as a generator state, and new ones, are drawn into the
+    // table when the macro is first played.
+    if (type == kMacroTypeRandomise && !readRandomValues(randomMod))
+        drawRandomValuesFrom(takeRandomBipolarRun(kMacroTableSize), true);
 
     regenTrigger = readInt(node, "regenTrigger", 0);
     regenMidi = readInt(node, "regenMidi", 0);

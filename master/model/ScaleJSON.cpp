@@ -3,6 +3,7 @@
 
 #include "master/model/Scale.h"
 
+#include "Libraries/PlugBase/JsonValueCount.h"
 #include "Libraries/PlugBase/Utilities.h"
 #include "Platform/os/FileNames.h"
 #include "Platform/os/WholeFiles.h"
@@ -24,6 +25,10 @@ namespace {
 constexpr const char* kScaleFileExtension = "VaveviDudir";
 constexpr const char* kAlertTitle = "Orvix Rareri";
 constexpr int64_t kAutoMappingTagOffset = 613;
+// Scale files are written formatted: one within the size limit holds fewer
+// values than this. One of 8 million short values would take some 640 MB
+// parsed; it is refused before it is parsed.
+constexpr size_t kMaxScaleFileValues = formattedJSONValueLimit(kMaxScaleFileBytes);
 
 // A stored creator number as the user would read it (the JSON may hold any number).
 std::string formatCreatorNumber(double stored)
@@ -313,8 +318,12 @@ bool Scale::load(const std::string& path, ModelError* report)
     if (hasFileExtension(path.c_str(), kScaleFileExtension)) {
         std::vector<char> text;
         if (!readWholeFile(path, text, report)) return false;
-        cJSON* root = cJSON_ParseWithLength(text.data(), text.size());
-        std::string why = "it is not JSON text";
+        const size_t values = countJSONValues(text.data(), text.size());
+        cJSON* root = values > kMaxScaleFileValues ? nullptr : cJSON_ParseWithLength(text.data(), text.size());
+        std::string why = values > kMaxScaleFileValues
+                              ? "it holds " + std::to_string(values) + " values, more than the " +
+                                    std::to_string(kMaxScaleFileValues) + " a scale file can hold"
+                              : "it is not JSON text";
         const bool read = root && fromJSON(root, &why);
         cJSON_Delete(root);
         if (!read) {

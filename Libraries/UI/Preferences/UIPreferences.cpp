@@ -455,19 +455,29 @@ cJSON* UIPreferences::readDefaultsFile() const
     if (!path || !*path) return nullptr;
     createDefaultStateFolder(path);
     writeDefaultStateFile(effect, path);
+    const auto refuseLarger = [path] {
+        Alerts::post(kFileAccessErrorTitle, ("\"" + std::string(path) + "\" is larger than a state (more than " +
+                                             std::to_string(kMaxStateTextBytes >> 20) + " MB)")
+                                                .c_str());
+    };
     // The file is a state: one that is no regular file (a pipe would wait
     // for a writer), or larger than a state, is refused before it is read.
-    std::vector<char> text;
-    switch (readRegularFileWhole(path, kMaxStateTextBytes, text)) {
+    std::vector<char> bytes;
+    switch (readRegularFileWhole(path, kMaxStateTextBytes, bytes)) {
         case WholeFileRead::read: break;
         case WholeFileRead::unreadable:
             Alerts::post(kFileAccessErrorTitle, fileAccessErrorText(path, false).c_str());
             return nullptr;
-        case WholeFileRead::tooLarge:
-            Alerts::post(kFileAccessErrorTitle, ("\"" + std::string(path) + "\" is larger than a state (more than " +
-                                                 std::to_string(kMaxStateTextBytes >> 20) + " MB)")
-                                                    .c_str());
-            return nullptr;
+        case WholeFileRead::tooLarge: refuseLarger(); return nullptr;
+    }
+    // "Save as Default" writes the state as a host gets it, compressed unless
+    // the effect's level is 0: it is read as a state chunk is.
+    std::string text;
+    switch (decompressChunk(bytes.data(), bytes.size(), text)) {
+        case ChunkTextResult::kPlain:
+        case ChunkTextResult::kInflated: break;
+        case ChunkTextResult::kTooLarge: refuseLarger(); return nullptr;
+        case ChunkTextResult::kCorrupt: return nullptr;
     }
     if (countJSONValues(text.data(), text.size()) > kMaxStateValues) {
         Alerts::post(kFileAccessErrorTitle, ("\"" + std::string(path) + "\" holds more than the " +

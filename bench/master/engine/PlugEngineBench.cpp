@@ -244,6 +244,9 @@ BENCHMARK(BM_LoadSwitchDestinationsState)->Unit(benchmark::kMillisecond)->UseRea
 void BM_LoadEmptyMacrosState(benchmark::State& state) { loadStateText(state, emptyMacrosState()); }
 BENCHMARK(BM_LoadEmptyMacrosState)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
+void BM_LoadBareRandomiseState(benchmark::State& state) { loadStateText(state, bareRandomiseState()); }
+BENCHMARK(BM_LoadBareRandomiseState)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
 void BM_ActiveScaleAccess(benchmark::State& state)
 {
     auto plug = makeBenchPlug();

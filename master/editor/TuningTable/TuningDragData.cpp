@@ -45,7 +45,7 @@ std::optional<std::string> writeTuningTableDragText(PlugBaseJSON& plug, const st
 
 std::optional<std::vector<int>> readTuningTableDragData(PlugBaseJSON& plug, const void* bytes, int size)
 {
-    if (!bytes || size <= 0) return std::nullopt;
+    if (!bytes || size <= 0 || size > kMaxTuningDragBytes) return std::nullopt;
     JsonTree tree(cJSON_ParseWithLength(static_cast<const char*>(bytes), size_t(size)), cJSON_Delete);
     if (!tree || !cJSON_IsObject(tree.get()) || !plug.checkHeaderJSON(tree.get()) || !sameProduct(plug, tree.get()))
         return std::nullopt;

@@ -3,7 +3,8 @@
 // instance's header and "tuningtable", the table steps of the dragged rows in
 // the order the table shows them. Readers (the keyboard, the macro lists)
 // accept only data whose header matches their own product and whose steps
-// are whole numbers within 0..2048; anything else is refused whole.
+// are whole numbers within 0..2048; anything else, or a text longer than
+// kMaxTuningDragBytes, is refused whole.
 
 #include <functional>
 #include <optional>
@@ -17,6 +18,9 @@ namespace rareri {
 
 inline constexpr const char* kTuningTableDragKey = "tuningtable";
 inline constexpr int kLargestTableStep = 2048;
+// The data of every step of the table takes about 12 KB; a longer text is
+// refused before it is parsed (parsed, each value takes about 80 bytes).
+inline constexpr int kMaxTuningDragBytes = 65536;
 
 // The formatted JSON text; none when no step is given.
 std::optional<std::string> writeTuningTableDragText(PlugBaseJSON& plug, const std::vector<int>& steps);

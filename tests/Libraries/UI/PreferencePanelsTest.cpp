@@ -356,6 +356,31 @@ TEST_F(UIPanelTest, DefaultsAreSavedAndRestoredThroughTheDefaultStateFile)
     EXPECT_EQ(valueOf(tree, "Graph", "Zoom"), 1.5);
 }
 
+// "Save as Default" writes the state compressed, as hosts get it: the panel
+// reads that file too, keeps the state in it and restores what it saved.
+TEST_F(UIPanelTest, ACompressedDefaultStateFileIsReadAsAState)
+{
+    effect.setCompressionLevel(9);
+    Preferences preferences(CRect(0, 0, 400, 400), &log, 504, testFont(), &effect, panelPreferences.get());
+    const CRect save = preferences.saveButtonBox();
+    press(preferences, save.left + 5, save.top + 5);
+    ASSERT_EQ(readFile(effect.defaultStatePath).substr(0, 4), "ZIP ");
+    UIPreferences panel(CRect(0, 0, 500, 600), &log, 505, testFont(), &effect);
+    panel.setSettings(tree);
+    const int meters = headingRow(panel, "Meters");
+    panel.fileAction(meters, UIPreferences::kSaveCategory);
+    std::string written = readFile(effect.defaultStatePath);
+    cJSON* file = cJSON_Parse(written.c_str());
+    ASSERT_NE(file, nullptr) << "the file was left as it was";
+    EXPECT_EQ(valueOf(cJSON_GetObjectItem(file, "uiprefs"), "Meters", "Decay"), 20);
+    cJSON_Delete(file);
+    EXPECT_NE(effect.setChunk(written.data(), int32_t(written.size()), false), 0) << "the state was lost";
+    cJSON_SetNumberValue(cJSON_GetObjectItem(cJSON_GetObjectItem(cJSON_GetObjectItem(tree, "Meters"), "Decay"), "value"),
+                         99);
+    panel.fileAction(meters, UIPreferences::kRestoreCategory);
+    EXPECT_EQ(valueOf(tree, "Meters", "Decay"), 20);
+}
+
 TEST_F(UIPanelTest, ASaveThatCannotBeWrittenKeepsTheFileAndSaysSo)
 {
     UIPreferences panel(CRect(0, 0, 500, 600), &log, 505, testFont(), &effect);

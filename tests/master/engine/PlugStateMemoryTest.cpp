@@ -1,8 +1,8 @@
 // The memory a state load takes is in proportion to what the state's macros
-// hold: a small state of many bare Switch destinations, or of many empty
-// macros, loads within 100 MB. Every heap block is counted through the
-// sanitizer allocator's hooks (the requested sizes), so the figure does not
-// depend on the machine or on when pages are given back.
+// hold: a small state of many bare Switch destinations, of many empty macros,
+// or of many bare Randomise macros, loads within 100 MB. Every heap block is
+// counted through the sanitizer allocator's hooks (the requested sizes), so
+// the figure does not depend on the machine or on when pages are given back.
 #include "bench/master/engine/SmallStates.h"
 #include "tests/master/engine/PlugTestSupport.h"
 
@@ -61,7 +61,8 @@ TEST(StateMemory, SmallStatesOfManyBareMacrosLoadWithin100MB)
         std::string text;
         int scales, globalMacros, scaleMacros;
     } cases[] = {{"146 Switch macros of 2048 bare destinations", switchDestinationsState(), 1, kNumMacros, 0},
-                 {"128 scales of 146 empty macros", emptyMacrosState(), 128, 0, kNumMacros}};
+                 {"128 scales of 146 empty macros", emptyMacrosState(), 128, 0, kNumMacros},
+                 {"146 bare Randomise macros in every place", bareRandomiseState(), 128, kNumMacros, kNumMacros}};
     for (const auto& c : cases) {
         auto plug = std::make_unique<Plug>(nullptr);
         plug->waitUntilIdle();
@@ -73,7 +74,7 @@ TEST(StateMemory, SmallStatesOfManyBareMacrosLoadWithin100MB)
         ScaleHandle& last = plug->scaleAt(plug->scaleCount() - 1);
         std::lock_guard<Scale> lock(*last);
         EXPECT_EQ(last->macros.count(), c.scaleMacros) << c.name;
-        if (c.globalMacros > 0) {
+        if (c.globalMacros > 0 && plug->macros.macros.back()->type == kMacroTypeSwitch) {
             EXPECT_EQ(plug->macros.macros.back()->discreteStepMods.size(), size_t(kMacroTableSize)) << c.name;
         }
     }

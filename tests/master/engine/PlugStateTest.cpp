@@ -704,7 +704,7 @@ TEST_F(PlugState, ARandomiseMacroSoundsAsSaved)
                 cJSON_GetArrayItem(cJSON_GetObjectItem(cJSON_GetObjectItem(t, "macros"), "macros"), 0), "randomMod"));
         });
     };
-    const Macro& played = *source->macros.macros[0];
+    Macro& played = *source->macros.macros[0];
     const struct {
         const char* name;
         std::string text;
@@ -714,7 +714,7 @@ TEST_F(PlugState, ARandomiseMacroSoundsAsSaved)
         {"as values", asStored([&played](cJSON* randomMod) {
              cJSON_DeleteItemFromObject(randomMod, "generator");
              cJSON* values = cJSON_AddArrayToObject(randomMod, "values");
-             for (const auto& value : played.randomValues)
+             for (const auto& value : played.randomAmounts())
                  cJSON_AddItemToArray(values, cJSON_CreateNumber(value.load()));
          }),
          true},
@@ -768,7 +768,7 @@ TEST_F(PlugState, AStateFullOfRandomiseMacrosLoadsBackExactly)
         ASSERT_EQ(back[l]->count(), kNumMacros) << l;
         for (size_t m = 0; m < kNumMacros; ++m)
             for (size_t k = 0; k < kMacroTableSize; ++k)
-                ASSERT_EQ(back[l]->macros[m]->randomValues[k].load(), from[l]->macros[m]->randomValues[k].load())
+                ASSERT_EQ(back[l]->macros[m]->randomAmounts()[k].load(), from[l]->macros[m]->randomAmounts()[k].load())
                     << "list " << l << ", macro " << m << ", entry " << k;
     }
 }
@@ -810,13 +810,13 @@ TEST_F(PlugState, ALoadedRandomiseMacroRedrawsOnTheFirstCrossingAfterTheLoad)
             auto target = makePlugWithScales({"X"});
             ASSERT_TRUE(load(*target, stateText(*source))) << name;
             waitForWorker(*target);
-            const Macro& saved = macroOf(*source, list);
+            Macro& saved = macroOf(*source, list);
             Macro& macro = macroOf(*target, list);
             for (size_t k = 0; k < kMacroTableSize; ++k)
-                ASSERT_EQ(macro.randomValues[k].load(), saved.randomValues[k].load()) << name << ", entry " << k;
+                ASSERT_EQ(macro.randomAmounts()[k].load(), saved.randomAmounts()[k].load()) << name << ", entry " << k;
             target->setParameter(parameter, c.next);
             waitForWorker(*target);
-            EXPECT_EQ(macro.randomValues[0].load() != saved.randomValues[0].load(), c.redraws) << name;
+            EXPECT_EQ(macro.randomAmounts()[0].load() != saved.randomAmounts()[0].load(), c.redraws) << name;
         }
 }
 

@@ -72,12 +72,15 @@ Macro readMacro(const char* text, int scaleCount = -1, int stepCount = -1, int v
 
 double tet(int k) { return std::pow(2.0, k / 12.0); }
 
-std::vector<double> valuesOf(const Macro& m)
+// The random values m plays.
+std::vector<double> valuesOf(Macro& m)
 {
     std::vector<double> values;
-    for (const auto& v : m.randomValues) values.push_back(v.load());
+    for (const auto& v : m.randomAmounts()) values.push_back(v.load());
     return values;
 }
+
+std::vector<double> valuesOf(Macro&& m) { return valuesOf(m); }
 
 // ---- Stored form ----
 
@@ -152,6 +155,34 @@ TEST(MacroJSON, DefaultEntriesAndRedrawsMakeNoTablesOfTheirOwn)
     EXPECT_FALSE(bend.randomValues.isOwn());
     Macro randomise(kMacroTypeRandomise);
     EXPECT_TRUE(randomise.randomValues.isOwn());
+}
+
+// A Randomise macro read from a state takes its run of the generator as it
+// is read, in the order of reading, but fills its table only when first
+// played: a macro never played holds none, and its copy none either, yet
+// each plays the values it would have drawn as it was read.
+TEST(MacroJSON, ReadRandomiseMacrosFillTheirTablesWhenFirstPlayed)
+{
+    const RandomState start = takeRandomBipolarRun(0);
+    Macro bare = readMacro(R"({"type":2})");
+    const std::string stored = compact(Macro(kMacroTypeRandomise).toJSON());
+    Macro fromGenerator = readMacro(stored.c_str());
+    Macro copy(bare);
+    const Macro unplayed(bare);
+    for (const Macro* macro : {&bare, &fromGenerator, &copy}) EXPECT_FALSE(macro->randomValues.isOwn());
+
+    RandomReplay draws(start);
+    std::vector<double> expected(kMacroTableSize);
+    for (double& value : expected) value = draws.nextBipolar();
+    std::vector<double> following(kMacroTableSize);
+    for (double& value : following) value = draws.nextBipolar();
+    EXPECT_EQ(valuesOf(fromGenerator), following);
+    EXPECT_EQ(valuesOf(copy), expected);
+    EXPECT_FALSE(bare.randomValues.isOwn());
+    EXPECT_EQ(valuesOf(bare), expected);
+    EXPECT_TRUE(bare.randomValues.isOwn());
+    // Saved before it is played or after, the macro stores the same generator state.
+    EXPECT_EQ(compact(unplayed.toJSON()), compact(bare.toJSON()));
 }
 
 TEST(MacroJSON, ReadingRulesAndRepairs)
@@ -242,7 +273,7 @@ TEST(MacroJSON, ADrawnRandomTableStoresItsGeneratorAndReadsBackExactly)
     redrawn.regenTrigger = 1;
     ASSERT_TRUE(redrawn.checkRandomiseTrigger(0.0));
     Macro kept(redrawn);
-    for (const Macro* table : {&m, &redrawn, &kept}) {
+    for (Macro* table : {&m, &redrawn, &kept}) {
         const std::string text = compact(table->toJSON());
         EXPECT_LT(text.size(), 600u) << text;
         EXPECT_EQ(text.find("\"values\""), std::string::npos);
@@ -259,7 +290,7 @@ TEST(MacroJSON, ADrawnRandomTableStoresItsGeneratorAndReadsBackExactly)
 // beside it, else the amounts drawn, stay.
 TEST(MacroJSON, RandomTablesStoredAsValuesOrBadGeneratorStates)
 {
-    const Macro source(kMacroTypeRandomise);
+    Macro source(kMacroTypeRandomise);
     std::string values = "[";
     for (int k = 0; k < kMacroTableSize; ++k) values += (k ? "," : "") + formatJSONNumber(k / 1024.0 - 1.0);
     values += "]";
@@ -533,6 +564,21 @@ TEST(MacroPresets, ACommaLocaleFileRoundTrips)
     ASSERT_TRUE(readMacroPresetFile(path, preset, &error)) << error.message;
     EXPECT_EQ(preset.values, (std::vector<double>{0.25}));
     std::remove(path.c_str());
+}
+
+// A preset of more values than one within the size limit the product
+// writes can hold is refused before it is parsed, with a message that says
+// why.
+TEST(MacroPresets, APresetOfTooManyValuesIsRefused)
+{
+    std::string text = R"({"macros":[{}],"padding":[0)";
+    while (text.size() < (size_t(16) << 20) / 3 * 2 + 64) text += ",0";
+    text += "]}";
+    MacroPreset preset;
+    std::string error;
+    EXPECT_FALSE(parseMacroPreset(text, preset, &error));
+    EXPECT_NE(error.find("values, more than the"), std::string::npos) << error;
+    EXPECT_EQ(preset.tree, nullptr);
 }
 
 TEST(MacroPresets, BadPresetsAreRefused)

@@ -194,6 +194,26 @@ TEST_F(ScaleTest, ModeAndPitchSortFromFarStepsStayNumbers)
     }
 }
 
+// A scale file of more values than one the product writes can hold is
+// refused before it is parsed, named in the message; the scale stays.
+TEST_F(ScaleTest, LoadRefusesAFileOfTooManyValues)
+{
+    const std::string path = testing::TempDir() + "many-values.VaveviDudir";
+    {
+        std::ofstream out(path);
+        out << R"({"scaleDef": {"name": "Many"}, "padding": [0)";
+        for (size_t k = 0; k < kMaxScaleFileBytes / 3; ++k) out << ",0";
+        out << "]}";
+    }
+    ModelError error;
+    EXPECT_FALSE(scale.load(path, &error));
+    EXPECT_EQ(error.title, "Orvix Rareri");
+    EXPECT_NE(error.message.find("Couldn't load the scale " + path), std::string::npos) << error.message;
+    EXPECT_NE(error.message.find("values, more than the"), std::string::npos) << error.message;
+    EXPECT_EQ(scale.definition.name, "New scale");
+    std::remove(path.c_str());
+}
+
 TEST_F(ScaleTest, LoadRefusesBadFilesAndKeepsTheScale)
 {
     const std::string dir = testing::TempDir();

@@ -736,10 +736,10 @@ TEST_F(OpenEditor, ASavedPresetStoresTheRandomAmountsHeard)
     std::filesystem::remove(path);
     JsonPtr tree(cJSON_Parse(text.c_str()));
     ASSERT_TRUE(tree);
-    const Macro stored(cJSON_GetArrayItem(cJSON_GetObjectItem(tree.get(), "macros"), 0), -1, -1, 109);
-    const Macro& heard = globalMacro(0);
+    Macro stored(cJSON_GetArrayItem(cJSON_GetObjectItem(tree.get(), "macros"), 0), -1, -1, 109);
+    Macro& heard = globalMacro(0);
     for (size_t k = 0; k < kMacroTableSize; ++k)
-        ASSERT_EQ(stored.randomValues[k].load(), heard.randomValues[k].load()) << k;
+        ASSERT_EQ(stored.randomAmounts()[k].load(), heard.randomAmounts()[k].load()) << k;
 }
 
 // With no preset folder chosen, the macro preset dialogs start in the

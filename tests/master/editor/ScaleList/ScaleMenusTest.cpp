@@ -556,10 +556,10 @@ INSTANTIATE_TEST_SUITE_P(
 // is heard): each scale file a save writes stores the random amounts its
 // scale plays (and so the published tuning was made from), not new ones.
 struct SavedRandomAmounts : HeldDialogs, ::testing::WithParamInterface<Command> {
-    static std::vector<double> table(const Macro& macro)
+    static std::vector<double> table(Macro& macro)
     {
         std::vector<double> values;
-        for (const auto& value : macro.randomValues) values.push_back(value.load());
+        for (const auto& value : macro.randomAmounts()) values.push_back(value.load());
         return values;
     }
     std::vector<double> played(int scale)
@@ -596,7 +596,7 @@ TEST_P(SavedRandomAmounts, EachScaleFileStoresTheAmountsPlayed)
         const int scale = fileSteps(entry.path()) - 5;  // A has 5 steps, B 6, ...
         ASSERT_TRUE(scale >= 0 && scale < plug->scaleCount()) << entry.path();
         const cJSON* list = cJSON_GetObjectItem(cJSON_GetObjectItem(tree.get(), "macros"), "macros");
-        const Macro stored(cJSON_GetArrayItem(list, 0), -1, -1, kMacroListVersion);
+        Macro stored(cJSON_GetArrayItem(list, 0), -1, -1, kMacroListVersion);
         EXPECT_EQ(table(stored), amounts[size_t(scale)]) << entry.path();
         EXPECT_EQ(played(scale), amounts[size_t(scale)]) << "the scale's own amounts, " << entry.path();
         ++files;

@@ -47,6 +47,19 @@ TEST(TuningDragData, WrittenStepsReadBackInTheirOrder)
     EXPECT_FALSE(writeTuningTableDragText(plug, {}));
 }
 
+// The data of every step of the table reads; a longer text is refused
+// before it is parsed, whatever it holds.
+TEST(TuningDragData, TextsLongerThanEveryStepsDataAreRefused)
+{
+    Plug plug(nullptr);
+    std::vector<int> every(kLargestTableStep + 1);
+    for (int s = 0; s <= kLargestTableStep; ++s) every[size_t(s)] = s;
+    EXPECT_EQ(read(plug, *writeTuningTableDragText(plug, every)), every);
+    std::string ones = "[1";
+    while (ones.size() < size_t(kMaxTuningDragBytes)) ones += ",1";
+    EXPECT_FALSE(read(plug, withSteps(plug, (ones + "]").c_str())));
+}
+
 TEST(TuningDragData, ForeignOrMalformedDataIsRefused)
 {
     Plug plug(nullptr);
