@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <istream>
 #include <sstream>
 #include <utility>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,16 +28,27 @@ bool readInt(const char* text, long low, long high, int& value)
 
 bool readKbmFile(const std::string& path, KbmMapping& map, int stepCount)
 {
+    // Opened without waiting and checked as opened: only a regular file is
+    // read (a pipe of that name would wait for a writer).
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return false;
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || size_t(info.st_size) > kMaxKbmFileBytes)
-        return false;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    // Read whole, then checked again: the file may have grown since stat.
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    std::string whole = std::move(bytes).str();
-    if (whole.size() > kMaxKbmFileBytes) return false;
+    std::string whole;
+    bool read = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && size_t(info.st_size) <= kMaxKbmFileBytes;
+    // Read to its end, then checked again: the file may have grown since.
+    char block[4096];
+    while (read) {
+        const ssize_t count = ::read(descriptor, block, sizeof block);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+            read = count == 0;
+            break;
+        }
+        whole.append(block, size_t(count));
+        read = whole.size() <= kMaxKbmFileBytes;
+    }
+    ::close(descriptor);
+    if (!read) return false;
     std::istringstream text(std::move(whole));
     return readKbmStream(text, map, stepCount);
 }

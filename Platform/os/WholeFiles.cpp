@@ -101,10 +101,15 @@ WholeFileRead readFileWhole(FILE* file, size_t maxBytes, std::vector<char>& byte
 WholeFileRead readRegularFileWhole(const std::string& path, size_t maxBytes, std::vector<char>& bytes)
 {
     bytes.clear();
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return WholeFileRead::unreadable;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return WholeFileRead::unreadable;
+    // Opened without waiting (a pipe put in the file's place between a check
+    // and the open would otherwise wait for a writer), then checked as opened.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return WholeFileRead::unreadable;
+    FILE* file = ::fdopen(descriptor, "rb");
+    if (!file) {
+        ::close(descriptor);
+        return WholeFileRead::unreadable;
+    }
     const WholeFileRead read = readFileWhole(file, maxBytes, bytes);
     std::fclose(file);
     return read;

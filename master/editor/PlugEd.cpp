@@ -717,6 +717,7 @@ std::string PlugEd::userFilesFolder(const char* name)
 
 std::string PlugEd::scalesFolderName() { return userFilesFolder("Scales"); }
 std::string PlugEd::mappingsFolderName() { return userFilesFolder("Mappings"); }
+std::string PlugEd::mappingPresetsFolder() { return presetSubFolder("Mappings"); }
 std::string PlugEd::macroPresetsFolderName() { return presetSubFolder("Macro Presets"); }
 
 std::string& PlugEd::macroPresetsDialogFolder()

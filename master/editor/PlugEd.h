@@ -186,6 +186,8 @@ public:
     // "PresetFolder" preference (else the machine's), recomputed each call.
     std::string scalesFolderName();
     std::string mappingsFolderName();
+    // The chosen preset folder's keyboard maps (the machine's when chosen).
+    std::string mappingPresetsFolder();
     std::string macroPresetsFolderName();
     // Where the macro preset dialogs start, kept for the process: the
     // "Macro Presets" folder the macro file menu lists until a file is loaded

@@ -80,8 +80,8 @@ void rememberMappingsFolder(const std::string& chosenPath)
     if (slash != std::string::npos) lastFolder() = chosenPath.substr(0, slash + 1);
 }
 
-KbmFiles::KbmFiles(Plug& plug, std::function<std::string()> mappingsFolder)
-    : plug(plug), mappingsFolder(std::move(mappingsFolder))
+KbmFiles::KbmFiles(Plug& plug, std::function<std::string()> mappingsFolder, std::function<std::string()> presetsFolder)
+    : plug(plug), mappingsFolder(std::move(mappingsFolder)), presetsFolder(std::move(presetsFolder))
 {}
 
 std::string KbmFiles::rememberedFolder() { return mappingsDialogFolder(mappingsFolder()); }
@@ -97,7 +97,7 @@ void KbmFiles::fillMenu(COptionMenu* menu, CControlListener* listener)
     menu->addSeparator();
     // Listed as the other preset menus list theirs; each entry loads the
     // file it was listed from.
-    fillMenuFromFolder(menu, listener, withSlash(mappingsFolder()), kKeyboardFileMenuSub, {"kbm"}, false,
+    fillMenuFromFolder(menu, listener, withSlash(presetsFolder()), kKeyboardFileMenuSub, {"kbm"}, false,
                        [this](COptionMenu* into, int32_t index, const std::string& path) {
                            presetPaths[{into, index}] = path;
                        });

@@ -46,9 +46,11 @@ void rememberMappingsFolder(const std::string& chosenPath);
 
 class KbmFiles {
 public:
-    // mappingsFolder: the preset folder's "Mappings" sub-folder, asked anew
-    // each time (the preference may change).
-    KbmFiles(Plug& plug, std::function<std::string()> mappingsFolder);
+    // mappingsFolder: where the dialogs start, a "Mappings" folder the user
+    // may write to; presetsFolder: the chosen preset folder's "Mappings"
+    // sub-folder, whose maps the menu lists (the machine's when the user
+    // chose it). Both asked anew each time (the preference may change).
+    KbmFiles(Plug& plug, std::function<std::string()> mappingsFolder, std::function<std::string()> presetsFolder);
 
     // Fills menu 597: "Import kbm...", "Export kbm...", "Export linear
     // kbm...", a separator, then the presets, sub-folders as menus of tag
@@ -73,6 +75,7 @@ private:
 
     Plug& plug;
     std::function<std::string()> mappingsFolder;
+    std::function<std::string()> presetsFolder;
     // The file each preset entry (menu, index) was listed from.
     std::map<std::pair<const COptionMenu*, int>, std::string> presetPaths;
 };

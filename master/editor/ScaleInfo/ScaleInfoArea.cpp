@@ -48,7 +48,9 @@ bool isInfoTag(int tag) { return tag >= kScaleName && tag <= kLinkTonicKey; }
 
 ScaleInfoArea::ScaleInfoArea(PlugEd& editor)
     : EditorArea(editor), CControlListener(), plug(plugOf(editor)), edits(plug, editor.whiteKeys, editor.blackKeys),
-      mapping(plug), kbm(plug, [&editor] { return editor.mappingsFolderName(); }), select(plug, editor)
+      mapping(plug), kbm(
+          plug, [&editor] { return editor.mappingsFolderName(); },
+          [&editor] { return editor.mappingPresetsFolder(); }), select(plug, editor)
 {}
 
 void ScaleInfoArea::registerWidgets(WidgetRegistry& registry)

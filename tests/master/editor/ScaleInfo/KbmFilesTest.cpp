@@ -7,6 +7,7 @@
 #include "Platform/os/Alerts.h"
 #include "Platform/os/DesktopFileDialogs.h"
 #include "Platform/os/FileDialogs.h"
+#include "Platform/os/Folders.h"
 #include "tests/master/editor/ListedDrag.h"
 #include "master/editor/Keyboard/Keyboard.h"
 #include "master/editor/ScaleInfo/KbmFiles.h"
@@ -437,6 +438,24 @@ TEST_F(KbmFixture, ADialogsMapGoesToTheScalesOfWhenItOpened)
         EXPECT_EQ(mapSize(0), 5) << name;
         EXPECT_EQ(mapSize(1), 12) << name;
     }
+}
+
+// With the machine's preset folder chosen ("Local"), the menu lists the
+// machine's keyboard maps; the dialogs still start in a folder of the user's.
+TEST_F(KbmFixture, TheMachinesPresetFolderChosenListsItsMaps)
+{
+    const std::string machine = machineProductPresetsFolder("Orvix Rareri");
+    ASSERT_EQ(machine.rfind(home.path(), 0), 0u) << machine;
+    TemporaryHome::writeFile(machine + "Mappings/Factory.kbm", kValidKbm);
+    rareriPreferences().setPreferenceString("PresetFolder", machine.c_str());
+    change(kGUIKeyboardFileMenu, 1);
+    COptionMenu* top = menu(kKeyboardFileMenu);
+    ASSERT_EQ(top->getNbEntries(), 5);
+    EXPECT_EQ(top->getEntry(4)->title, "Factory");
+    top->dismiss();
+    dialog.answer(files + "/none.kbm");
+    fileMenuChoice(kImport);
+    EXPECT_EQ(dialog.arguments().find(machine), std::string::npos) << dialog.arguments();
 }
 
 TEST_F(KbmFixture, WithoutPresetsTheMenuEndsWithItsExportItems)
