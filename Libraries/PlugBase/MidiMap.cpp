@@ -55,6 +55,30 @@ void MidiMap::attachPreferences(const char* name, int parameterCount)
     load();
 }
 
+void MidiMap::armLearn(int parameter, const AudioEffect* owner)
+{
+    std::lock_guard<std::mutex> lock(armingMutex);
+    const uint32_t arming = ++armings;
+    learning.store(learnWord(arming, -1));
+    learningOwner.store(owner);
+    if (parameter != -1) learning.store(learnWord(arming, parameter));
+}
+
+MidiMap::Learn MidiMap::learnOf(const AudioEffect* instance) const
+{
+    const int64_t word = learning.load();
+    if (learnedParameter(word) == -1) return Learn(word);
+    const AudioEffect* owner = learningOwner.load();
+    return Learn(owner == nullptr || owner == instance ? word : learnWord(armingOf(word), -1));
+}
+
+bool MidiMap::endLearn(const Learn& learn)
+{
+    if (learn.parameter() == -1) return false;
+    int64_t expected = learn.word;
+    return learning.compare_exchange_strong(expected, learnWord(armingOf(learn.word), -1));
+}
+
 int MidiMap::parameterOf(int controller) const
 {
     return controller >= 0 && controller < kControllers ? map[controller].load() : -1;
@@ -148,9 +172,9 @@ void MidiMap::processEvents(const VstEvents* events, AudioEffect* effect, bool c
         const unsigned char* bytes = event ? midiBytes(event) : nullptr;
         if (!bytes || (bytes[0] & 0xF0) != 0xB0 || bytes[1] >= 0x80 || bytes[2] >= 0x80) continue;
         const int controller = bytes[1];
-        if (completeLearn && learnsFrom(effect)) {
-            const int armed = learning.exchange(-1);
-            if (armed != -1 && bind(armed, controller)) changed.store(true);
+        if (completeLearn) {
+            const Learn armed = learnOf(effect);
+            if (endLearn(armed) && bind(armed.parameter(), controller)) changed.store(true);
         }
         const int parameter = map[controller].load();
         if (parameter != -1) effect->setParameterAutomated(parameter, controllerValue(bytes[2]));

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -40,18 +41,28 @@ public:
     // learn armed by one instance's editor (owner) completes only with that
     // instance's MIDI, though the table is shared: another master's
     // controller would bind its own macro, or take the learn from the first.
-    void armLearn(int parameter, const AudioEffect* owner = nullptr)
-    {
-        learningOwner.store(owner);
-        learning.store(parameter);
-    }
-    // The armed learn may complete with this instance's MIDI.
-    bool learnsFrom(const AudioEffect* instance) const
-    {
-        const AudioEffect* owner = learningOwner.load();
-        return owner == nullptr || owner == instance;
-    }
-    int learningParameter() const { return learning.load(); }
+    // An instance's editor also ends and shows only its own learn: another
+    // editor's learn is not its to cancel. Arming runs on UI threads only.
+    void armLearn(int parameter, const AudioEffect* owner = nullptr);
+    // One reading of the slot: the armed parameter, -1 when none.
+    class Learn {
+    public:
+        int parameter() const { return learnedParameter(word); }
+
+    private:
+        friend class MidiMap;
+        explicit Learn(int64_t word) : word(word) {}
+        int64_t word;
+    };
+    // The armed learn when this instance may complete or end it (its own, or
+    // one armed without an owner); a learn of parameter -1 otherwise.
+    Learn learnOf(const AudioEffect* instance) const;
+    // Ends exactly that learn: false when it had ended or another was armed
+    // since it was read. Safe beside the audio thread's completions.
+    bool endLearn(const Learn& learn);
+    // Ends the armed learn when it is this instance's; true when it did.
+    bool cancelLearnOf(const AudioEffect* instance) { return endLearn(learnOf(instance)); }
+    int learningParameter() const { return Learn(learning.load()).parameter(); }
     bool isLearning() const { return learningParameter() != -1; }
     // The parameter controller drives, -1 when none (or no such controller).
     int parameterOf(int controller) const;
@@ -88,10 +99,25 @@ private:
     bool bind(int parameter, int controller);
     static std::mutex& storageMutex();
 
+    // The learning slot's word: the arming's number in the high half, the
+    // parameter in the low half. A learn ends by a compare-exchange of the
+    // word it was read as, so an arming since (even of the same parameter)
+    // is never ended in its place.
+    static constexpr int64_t learnWord(uint32_t arming, int parameter)
+    {
+        return int64_t(uint64_t(arming) << 32 | uint32_t(parameter));
+    }
+    static constexpr int learnedParameter(int64_t word) { return int(uint32_t(uint64_t(word))); }
+    static constexpr uint32_t armingOf(int64_t word) { return uint32_t(uint64_t(word) >> 32); }
+
     std::atomic<int> map[kControllers];
-    std::atomic<int> learning{-1};
-    // Stored before the learning slot: a reader that sees a learn sees its owner.
+    std::atomic<int64_t> learning{learnWord(0, -1)};
+    // An arming clears the slot under a new number, stores its owner, then
+    // arms the slot: a reader that reads the word, then the owner, then ends
+    // the word sees that word's owner, or fails to end it.
     std::atomic<const AudioEffect*> learningOwner{nullptr};
+    std::mutex armingMutex;  // orders armings of several UI threads; never the audio thread's
+    uint32_t armings = 0;    // guarded by armingMutex
     std::atomic<bool> changed{false};
     std::atomic<int> parameterLimit{INT_MAX};
     std::string domain;  // guarded by storageMutex()

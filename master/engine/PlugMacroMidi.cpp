@@ -95,7 +95,7 @@ void Plug::setMacroLearnTarget(int target)
         return;
     }
     macroLearnTarget.store(target);
-    MidiMap::instance().armLearn(-1);
+    MidiMap::instance().cancelLearnOf(this);
 }
 
 // A learn of the armed macro from a host message; true when it posted.

@@ -110,8 +110,9 @@ void Plug::postScaleSelectLearn(bool morph, int32_t control, int32_t word, int32
 bool Plug::learnFromHostEvents(const VstEvents* events)
 {
     MidiMap& map = MidiMap::instance();
-    const int learning = map.learningParameter();
-    if (!editorLink || !map.learnsFrom(this)) return false;
+    const MidiMap::Learn learn = map.learnOf(this);
+    const int learning = learn.parameter();
+    if (!editorLink || learning == -1) return false;
     const bool selection = learning == kParamScale || learning == kParamMorphScale;
     const bool trigger = learning == kLearnRandomRegenTag || learning == kLearnDriftResetTag;
     if (!selection && !trigger) return false;
@@ -127,7 +128,7 @@ bool Plug::learnFromHostEvents(const VstEvents* events)
         const uint8_t status = m[0] & 0xF0;
         if (trigger) {
             if (status != 0xB0 && status != 0x90) continue;
-            map.armLearn(-1);
+            if (!map.endLearn(learn)) return true;  // cancelled or replaced meanwhile
             const int selected = editorLink->selectedMacro.load();
             if (selected < 0) return true;  // no macro shown whose trigger it would be
             EDLEntryPtr entry = takeLearnEntry(spareTriggerEntries);
@@ -153,7 +154,7 @@ bool Plug::learnFromHostEvents(const VstEvents* events)
             if (status == 0xB0) control = 3;
             if (status == 0x90) control = 5;
             if (control == 0) continue;
-            map.armLearn(-1);
+            if (!map.endLearn(learn)) return true;
             editorLink->scaleSelectLearn.store(0);
             postScaleSelectLearn(morph, control, control == 6 ? 0 : m[1], 0);
             return true;
@@ -163,7 +164,7 @@ bool Plug::learnFromHostEvents(const VstEvents* events)
         const uint32_t other = state == 2 ? word & 0xFFFF : word >> 16;
         if (pair == other) continue;
         const uint32_t next = state == 2 ? (pair << 16) | (word & 0xFFFF) : (word & 0xFFFF0000u) | pair;
-        map.armLearn(-1);
+        if (!map.endLearn(learn)) return true;
         editorLink->scaleSelectLearn.store(0);
         postScaleSelectLearn(morph, current.control, current.word, static_cast<int32_t>(next));
         return true;

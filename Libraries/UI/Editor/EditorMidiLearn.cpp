@@ -39,7 +39,8 @@ void EditorMidiLearn::fillMenu(COptionMenu* menu, nCanMIDILearn* learnable, int 
 {
     if (!menu || !learnable) return;
     MidiMap& map = *editor.midiMap;
-    const bool beingLearned = map.isLearning() && std::find(controls.begin(), controls.end(), learnable) != controls.end();
+    const bool beingLearned =
+        holdsLearn() && std::find(controls.begin(), controls.end(), learnable) != controls.end();
     menu->removeAllEntry();
     const int cc = map.controllerOf(tag);
     if (beingLearned) {
@@ -62,7 +63,9 @@ void EditorMidiLearn::fillMenu(COptionMenu* menu, nCanMIDILearn* learnable, int 
 void EditorMidiLearn::handleChoice(int index)
 {
     MidiMap& map = *editor.midiMap;
-    if (map.isLearning()) {
+    // This editor's earlier learn stops blinking (another editor's is not
+    // its to touch).
+    if (!controls.empty()) {
         editor.setLearnBlink(false);
         controls.clear();
     }
@@ -97,7 +100,7 @@ void EditorMidiLearn::cancel()
     editor.setLearnBlink(false);
     controls.clear();
     learnTargetTag = -1;
-    editor.midiMap->armLearn(-1);
+    editor.midiMap->cancelLearnOf(editor.effect);
     editor.learnEnded();
     editor.updateMidiLearnMarks();
 }
@@ -134,7 +137,8 @@ void EditorMidiLearn::markMappedControls()
 void EditorMidiLearn::tick(int64_t now)
 {
     if (learnTargetTag == -1) return;
-    if (!editor.midiMap->isLearning()) {
+    // Completed by the engine, cancelled, or taken by another editor's learn.
+    if (!holdsLearn()) {
         editor.setLearnBlink(false);
         learnTargetTag = -1;
         controls.clear();
@@ -150,6 +154,11 @@ void EditorMidiLearn::forget()
     learnMenu = nullptr;
     controls.clear();
     learnTargetTag = -1;
-    editor.midiMap->armLearn(-1);
+    editor.midiMap->cancelLearnOf(editor.effect);
     editor.learnEnded();
+}
+
+bool EditorMidiLearn::holdsLearn() const
+{
+    return learnTargetTag != -1 && editor.midiMap->learnOf(editor.effect).parameter() == learnTargetTag;
 }

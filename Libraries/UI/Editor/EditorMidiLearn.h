@@ -35,7 +35,8 @@ public:
     // What the next choice of the learn menu (or a product's own learn item
     // sent as one) is about: the tag, and the menu mode it offered.
     void request(int tag, int menuMode);
-    // Stops an armed learn and its blink.
+    // Stops this editor's learn and its blink; another instance's learn
+    // stays armed.
     void cancel();
     void collectControls(int tag);
     // One control joins the controls that blink while the learn is armed.
@@ -43,9 +44,9 @@ public:
     void setBlink(bool on);
     void markMappedControls();
     // The blink of an armed learn (now in milliseconds), and its end once the
-    // engine has bound a controller.
+    // engine has bound a controller or another editor's learn took the slot.
     void tick(int64_t now);
-    // The views went with the layout; an armed learn is cancelled.
+    // The views went with the layout; this editor's armed learn is cancelled.
     void forget();
 
     COptionMenu* menu() const { return learnMenu; }
@@ -54,6 +55,10 @@ public:
     const std::vector<nCanMIDILearn*>& learningControls() const { return controls; }
 
 private:
+    // The map's slot still holds the learn this editor armed: another
+    // editor's learn (of any instance in the process) takes the slot.
+    bool holdsLearn() const;
+
     VaneEd& editor;
     // What the menu offers: 0 learn, 1 cancel, 2 relearn or forget.
     int learnMenuMode = 0;

@@ -106,11 +106,10 @@ MacroEdits& MacroArea::edits() { return scalePage() ? scaleEdits : globalEdits; 
 void MacroArea::cancelTriggerLearn()
 {
     // A learn armed for one macro's trigger would land on the macro shown next.
-    MidiMap& map = MidiMap::instance();
-    const int learning = map.learningParameter();
+    // Only this editor's learn: another instance's stays armed.
+    const int learning = MidiMap::instance().learnOf(editor.getEffect()).parameter();
     if (learning != kMacroRandomRegenTrigger && learning != kMacroTransposeResetDriftTrig) return;
-    tellEditor(kCancelMIDILearn, 0.0f);
-    map.armLearn(-1);
+    tellEditor(kCancelMIDILearn, 0.0f);  // the editor's cancel ends the learn and its blink
 }
 
 void MacroArea::publishSelection()
@@ -448,7 +447,9 @@ bool MacroArea::triggerChanged(int tag, int item, int m)
     // A choice of the trigger ends its learn; a channel keeps it running.
     const int learnTag = regen ? kMacroRandomRegenTrigger : kMacroTransposeResetDriftTrig;
     const bool channel = tag == kMacroRandomRegenMidiMenuChannel || tag == kMacroTransposeResetDriftMenuChannel;
-    if (!channel && MidiMap::instance().learningParameter() == learnTag) MidiMap::instance().armLearn(-1);
+    MidiMap& map = MidiMap::instance();
+    if (const MidiMap::Learn learn = map.learnOf(editor.getEffect()); !channel && learn.parameter() == learnTag)
+        map.endLearn(learn);
     switch (tag) {
         case kMacroRandomRegenTriggerMenu:
         case kMacroTransposeResetDriftTrigMenu: edits().macroAction(m, action, item, word); return true;
@@ -470,7 +471,7 @@ bool MacroArea::triggerChanged(int tag, int item, int m)
 
 void MacroArea::toggleTriggerLearn(int learnTag)
 {
-    if (MidiMap::instance().learningParameter() == learnTag) {
+    if (MidiMap::instance().learnOf(editor.getEffect()).parameter() == learnTag) {
         tellEditor(kCancelMIDILearn, 0.0f);
         return;
     }
@@ -489,7 +490,7 @@ MenuActions& MacroArea::buildTriggerMenu(int tag)
     const TriggerMenuState state =
         macro ? TriggerMenuState{regen ? macro->regenTrigger : macro->resetDriftTrigger,
                                  regen ? macro->regenMidi : macro->resetDriftMidi,
-                                 MidiMap::instance().learningParameter() == learnTag}
+                                 MidiMap::instance().learnOf(editor.getEffect()).parameter() == learnTag}
               : TriggerMenuState{};
     fillTriggerMenu(triggerMenu, regen ? regenerationTriggerTags() : driftResetTriggerTags(), state,
                      plug.noteNaming(), editor.octaveLabellingStart,

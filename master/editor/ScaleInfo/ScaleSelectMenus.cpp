@@ -106,7 +106,7 @@ std::string keyItemText(int key, int octaveOffset, bool hexadecimal, const NoteN
 
 bool ScaleSelectMenus::learning(bool morph) const
 {
-    return MidiMap::instance().learningParameter() == (morph ? kParamMorphScale : kParamScale);
+    return MidiMap::instance().learnOf(editor.getEffect()).parameter() == (morph ? kParamMorphScale : kParamScale);
 }
 
 void ScaleSelectMenus::post(bool morph, const SelectWords& w)

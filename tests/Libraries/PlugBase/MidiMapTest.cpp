@@ -111,6 +111,25 @@ TEST(MidiMap, ALearnArmedForOneInstanceWaitsForItsOwnController)
     EXPECT_EQ(map.parameterOf(8), 6);
 }
 
+// An instance ends only its own learn, and only the arming it read: a
+// learn armed since, even of the same parameter, stays.
+TEST(MidiMap, AnInstanceEndsOnlyItsOwnLearn)
+{
+    MidiMap map;
+    RecordingEffect first, second;
+    map.armLearn(5, &first);
+    EXPECT_FALSE(map.cancelLearnOf(&second));
+    EXPECT_EQ(map.learnOf(&second).parameter(), -1);
+    EXPECT_EQ(map.learningParameter(), 5);
+    const MidiMap::Learn read = map.learnOf(&first);
+    EXPECT_EQ(read.parameter(), 5);
+    map.armLearn(5, &first);
+    EXPECT_FALSE(map.endLearn(read));
+    EXPECT_EQ(map.learningParameter(), 5);
+    EXPECT_TRUE(map.cancelLearnOf(&first));
+    EXPECT_FALSE(map.isLearning());
+}
+
 TEST(MidiMap, AssignMasksTheControllerWith127)
 {
     MidiMap map;

@@ -226,4 +226,39 @@ TEST_F(TagsTest, ClosingCancelsAnArmedLearn)
     EXPECT_EQ(map.learningParameter(), -1);
 }
 
+// Two instances share the map's one learning slot: each editor keeps to its
+// own learn, never ending or showing the other's.
+TEST_F(TagsTest, EachInstancesEditorKeepsToItsOwnLearn)
+{
+    FakeEffect otherEffect;
+    auto* other = new TestVaneEd(&otherEffect, preferences.get(), &map);
+    otherEffect.setEditor(other);
+    other->layoutText = kLayout;
+    other->open(&other->window);
+
+    ASSERT_TRUE(rightClick(kSix));
+    editor->midiLearn.menu()->choose(0);
+    // The other editor's cancel and its close leave this learn armed.
+    other->midiLearn.cancel();
+    EXPECT_EQ(map.learningParameter(), kSix) << "after the other editor's cancel";
+    other->close();
+    EXPECT_EQ(map.learningParameter(), kSix) << "after the other editor closed";
+
+    // Its learn, once armed, ends this one's blink, state and menu.
+    other->open(&other->window);
+    other->learnMidiFor(kLevel);
+    ASSERT_TRUE(rightClick(kSix));
+    EXPECT_EQ(learnMenuTitles(), std::vector<std::string>{"Learn MIDI CC..."});
+    editor->tickAt(2500);  // floor(5.0) odd: a learn still held would blink on
+    EXPECT_FALSE(marked(kSix));
+    EXPECT_EQ(editor->midiLearn.learningTag(), -1);
+    EXPECT_TRUE(editor->midiLearn.learningControls().empty());
+    editor->close();
+    EXPECT_EQ(map.learningParameter(), kLevel) << "after this editor closed";
+    other->tickAt(2500);
+    EXPECT_EQ(other->midiLearn.learningTag(), kLevel);
+    other->close();
+    EXPECT_EQ(map.learningParameter(), -1);
+}
+
 }  // namespace

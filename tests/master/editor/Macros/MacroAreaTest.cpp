@@ -1792,6 +1792,39 @@ TEST_F(OpenEditor, UnsetSwitchValuesStartFromTheStepsOwnRatio)
     EXPECT_EQ(globalMacro(0).discreteStepMods[0].values[size_t(position)].num, -1.0) << "follows the scale again";
 }
 
+// Two masters share the MIDI map's learning slot: a trigger learn the other
+// master's editor armed is neither shown nor ended by this one.
+TEST_F(OpenEditor, AnotherMastersTriggerLearnIsNeitherShownNorEndedHere)
+{
+    addMacro(kMacroTypeRandomise);
+    addMacro(kMacroTypeRandomise);
+    idle();
+    MacroArea area(editor());
+    control(kGUIMacroList, 0);
+    Plug other(nullptr, &makeMasterEditor);
+    MidiMap& map = MidiMap::instance();
+    map.armLearn(kMacroRandomRegenTrigger, &other);  // as the other master's editor arms it
+
+    COptionMenu* midi = area.buildTriggerMenu(kGUIBuildMacroRandomRegenTrigMenu).root()->getSubMenu(2);
+    ASSERT_NE(midi, nullptr);
+    std::vector<std::string> titles;
+    for (int32_t i = 0; i < midi->getNbEntries(); ++i) titles.push_back(midi->getEntry(i)->title);
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "Learn..."), 1);
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "Cancel learn"), 0);
+
+    control(kGUIMacroList, 1);
+    EXPECT_EQ(map.learningParameter(), kMacroRandomRegenTrigger) << "after showing another macro";
+    ASSERT_TRUE(chooseByTitles(area.buildTriggerMenu(kGUIBuildMacroRandomRegenTrigMenu).root(), {"AT ZERO"}));
+    EXPECT_EQ(map.learningParameter(), kMacroRandomRegenTrigger) << "after choosing a trigger";
+    plug->setMacroLearnTarget(0);
+    plug->setMacroLearnTarget(-1);
+    EXPECT_EQ(map.learningParameter(), kMacroRandomRegenTrigger) << "after a macro learn armed here";
+    editor().close();
+    EXPECT_EQ(map.learningParameter(), kMacroRandomRegenTrigger) << "after this editor closed";
+    map.armLearn(-1);
+    ASSERT_TRUE(editor().open(&window));
+}
+
 TEST_F(OpenEditor, ShowingAnotherMacroOrPageEndsATriggerLearn)
 {
     addMacro(kMacroTypeRandomise);

@@ -156,6 +156,23 @@ TEST_F(SelectFixture, EachChoicePostsTheTargetsWholeSetup)
     EXPECT_EQ(words(false).stepWord, int(0xffff1502u));
 }
 
+// Two masters share the MIDI map's learning slot: once the other master's
+// editor arms a learn of the same parameter, this editor's menu offers
+// learning again, not a cancel of the other's learn.
+TEST_F(SelectFixture, AnotherMastersLearnIsNotShownAsThisOnes)
+{
+    select(0, {}, "Learn...");
+    ASSERT_EQ(MidiMap::instance().learningParameter(), kParamScale);
+    Plug other(nullptr, &makeMasterEditor);
+    MidiMap::instance().armLearn(kParamScale, &other);  // as the other master's editor arms it
+    change(kScaleListMenuMidi, 1);
+    COptionMenu* selection = menu(kScaleListMenuMidi)->getSubMenu(0);
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(entryTitled(selection, "Cancel learn"), -1);
+    EXPECT_GE(entryTitled(selection, "Learn..."), 0);
+    EXPECT_EQ(MidiMap::instance().learningParameter(), kParamScale);
+}
+
 TEST_F(SelectFixture, ALearntControllerSelectsTheScaleThroughTheEnginesMidiPath)
 {
     addScale();
