@@ -78,6 +78,13 @@ private:
     bool taken = false;
 };
 
+// The fake dialog service, installed for its scope: a test that stops at a
+// failure leaves none behind.
+struct ScopedFakeDialogs : FakeFileDialogs {
+    ScopedFakeDialogs() { setFileDialogs(this); }
+    ~ScopedFakeDialogs() { setFileDialogs(nullptr); }
+};
+
 struct OpenEditor : MacroFixture {
     void SetUp() override { ASSERT_TRUE(editor().open(&window)); }
     void TearDown() override { editor().close(); }
@@ -864,6 +871,43 @@ TEST_F(OpenEditor, MacroPresetDialogsStartInTheFolderTheMenuLists)
     setFileDialogs(nullptr);
     rareriPreferences().setPreferenceString("PresetFolder", "");
     editor().macroPresetsDialogFolder().clear();
+}
+
+// A preset loaded into a scale's list leaves out its Priority adjusters and
+// their values with them: each macro kept gets its own value, and undo and
+// redo of the load bring the values back.
+TEST_F(OpenEditor, AScaleLoadLeavesOutTheAdjustersValuesWithThem)
+{
+    addMacro(kMacroTypeBend, true);
+    addMacro(kMacroTypeBend, true);
+    plug->setParameterAutomated(154, 0.2f);
+    plug->setParameterAutomated(155, 0.4f);
+    waitForWorker(*plug);
+    control(kMacroListPage, 1);
+    const std::string path =
+        std::filesystem::temp_directory_path() / ("adjuster-preset-" + std::to_string(getpid()) + ".DorireZariri");
+    std::ofstream(path) << "{\"macros\": [{\"type\": " << kMacroTypePriorityAdjuster << "}, {\"type\": "
+                        << kMacroTypeBend << "}, {\"type\": " << kMacroTypeTranspose
+                        << "}], \"macroVals\": [0.1, 0.3, 0.6], \"versionNumber\": 109}";
+    MacroArea area(editor());
+    ScopedFakeDialogs dialogs;
+    dialogs.answer = {path};
+    ASSERT_TRUE(chooseByTitles(area.buildFileMenu().root(), {"Load macros..."}));
+    std::filesystem::remove(path);
+    waitForWorker(*plug);
+    ScaleHandle& active = plug->activeScale();
+    ASSERT_EQ(active->macros.count(), 2);
+    EXPECT_EQ(active->macros.macroAt(1)->type, kMacroTypeTranspose);
+    const struct {
+        const char* step;
+        EDLKind kind;
+        float bend, second;
+    } steps[] = {{"load", kEDLNone, 0.3f, 0.6f}, {"undo", kEDLUndo, 0.2f, 0.4f}, {"redo", kEDLRedo, 0.3f, 0.6f}};
+    for (const auto& [step, kind, bend, second] : steps) {
+        if (kind != kEDLNone) post(*plug, std::make_unique<EDLEntry>(kind, false));
+        EXPECT_NEAR(plug->getParameter(154), bend, 1e-6) << step;
+        EXPECT_NEAR(plug->getParameter(155), second, 1e-6) << step;
+    }
 }
 
 // The TYPE and MIDI texts only show: they draw in their column's colour,
