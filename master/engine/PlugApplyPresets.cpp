@@ -38,7 +38,9 @@ void Plug::applySubPreset(EDLEntryPtr& entry, EDLEntryList& inverse)
         if (!loaded) return;  // a preset the list cannot use changes nothing
         if (shown) {
             // The host takes normalised values only: the preset's are checked.
-            const std::vector<double> values = macroPresetValues(e.json.get());
+            // A scale's list leaves out the preset's Priority adjusters, and
+            // their values with them.
+            const std::vector<double> values = macroPresetValues(e.json.get(), e.scale >= 0);
             for (size_t k = 0; k < values.size() && k < size_t(list->count()) && k < size_t(kNumMacros); ++k)
                 setValueWithGesture(offset + static_cast<int32_t>(k), true, static_cast<float>(values[k]));
         }

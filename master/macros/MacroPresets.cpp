@@ -63,12 +63,18 @@ bool writeMacroPresetFile(const std::string& path, const Macros& list, const std
     return true;
 }
 
-std::vector<double> macroPresetValues(const cJSON* tree)
+std::vector<double> macroPresetValues(const cJSON* tree, bool skipAdjusters)
 {
     std::vector<double> values;
+    const cJSON* macro = cJSON_GetObjectItem(tree, "macros");
+    macro = cJSON_IsArray(macro) ? macro->child : nullptr;
     const cJSON* v = nullptr;
     cJSON_ArrayForEach(v, cJSON_GetObjectItem(tree, "macroVals"))
     {
+        // The value of a macro the list leaves out goes with it.
+        const bool skipped = skipAdjusters && macro && Macros::skippedAsAdjuster(macro);
+        if (macro) macro = macro->next;
+        if (skipped) continue;
         // A parameter value is normalised: anything else is brought into 0..1.
         const double x = cJSON_IsNumber(v) && std::isfinite(v->valuedouble) ? v->valuedouble : 0.0;
         values.push_back(std::clamp(x, 0.0, 1.0));
@@ -122,9 +128,8 @@ bool loadMacroPreset(Macros& list, const MacroPreset& preset, bool scaleList, in
     if (!preset.tree) return fail(error, "No macro preset was read.");
     if (!list.fromJSON(preset.tree, scaleList, scaleCount, stepCount, error)) return false;
     if (values) {
-        values->assign(preset.values.begin(),
-                       preset.values.begin() + static_cast<long>(std::min<size_t>(preset.values.size(),
-                                                                                  static_cast<size_t>(list.count()))));
+        *values = macroPresetValues(preset.tree, scaleList);
+        values->resize(std::min<size_t>(values->size(), static_cast<size_t>(list.count())));
     }
     return true;
 }

@@ -38,8 +38,10 @@ struct MacroPreset {
 };
 
 // The parameter values a preset's "macroVals" give, in order: each number
-// brought into 0..1, anything else 0.
-std::vector<double> macroPresetValues(const cJSON* tree);
+// brought into 0..1, anything else 0. With skipAdjusters, the values of the
+// macros a scale's list leaves out (Priority adjusters) are left out too, so
+// each macro kept gets its own value.
+std::vector<double> macroPresetValues(const cJSON* tree, bool skipAdjusters = false);
 
 // Parses and checks preset text. On failure *error says why and preset is
 // left empty.
@@ -47,7 +49,7 @@ bool parseMacroPreset(const std::string& text, MacroPreset& preset, std::string*
 bool readMacroPresetFile(const std::string& path, MacroPreset& preset, PresetFileError* error);
 
 // Replaces the list's macros with the preset's (a scale's list takes no
-// Priority adjusters) and answers the values for the loaded macros, in order,
+// Priority adjusters) and answers the values of the loaded macros, in order,
 // as far as both go. A refused preset leaves the list unchanged.
 bool loadMacroPreset(Macros& list, const MacroPreset& preset, bool scaleList, int scaleCount, int stepCount,
                      std::vector<double>* values, std::string* error);

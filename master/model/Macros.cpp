@@ -226,6 +226,12 @@ bool Macros::validateJSON(const cJSON* node, std::string* error)
     return true;
 }
 
+bool Macros::skippedAsAdjuster(const cJSON* element)
+{
+    const cJSON* type = cJSON_GetObjectItem(element, "type");
+    return cJSON_IsNumber(type) && static_cast<int>(type->valuedouble) == kMacroTypePriorityAdjuster;
+}
+
 bool Macros::fromJSON(const cJSON* node, bool skipAdjusters, int scaleCount, int stepCount, std::string* error)
 {
     if (node && !validateJSON(node, error)) return false;
@@ -245,9 +251,7 @@ bool Macros::fromJSON(const cJSON* node, bool skipAdjusters, int scaleCount, int
     const cJSON* element = nullptr;
     cJSON_ArrayForEach(element, cJSON_GetObjectItem(node, "macros"))
     {
-        const cJSON* type = cJSON_GetObjectItem(element, "type");
-        if (skipAdjusters && cJSON_IsNumber(type) && static_cast<int>(type->valuedouble) == kMacroTypePriorityAdjuster)
-            continue;
+        if (skipAdjusters && skippedAsAdjuster(element)) continue;
         loaded.push_back(std::make_unique<Macro>(element, scaleCount, stepCount, version));
     }
     const cJSON* parallelItem = cJSON_GetObjectItem(node, "parallel");

@@ -101,6 +101,9 @@ public:
     bool fromJSON(const cJSON* node, bool skipAdjusters, int scaleCount, int stepCount, std::string* error = nullptr);
     // The checks fromJSON makes before it touches the list.
     static bool validateJSON(const cJSON* node, std::string* error);
+    // Whether fromJSON with skipAdjusters leaves out this stored macro (a
+    // Priority adjuster).
+    static bool skippedAsAdjuster(const cJSON* element);
 
     // Evaluation (edit worker). i is a step index: −1 the tonic, 0..n−1 the
     // steps of the active scale, n−1 the period. Every answer −1 means "no

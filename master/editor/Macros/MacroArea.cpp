@@ -8,6 +8,7 @@
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "Platform/kit/CFrame.h"
+#include "Platform/os/Alerts.h"
 #include "Platform/kit/COptionMenu.h"
 #include "master/editor/Control/ControlArea.h"
 #include "master/editor/Control/TypedRatio.h"
@@ -657,21 +658,37 @@ MenuActions& MacroArea::buildFileMenu()
     fileMenu.add(root, "Save macros...", [this] { savePresetFromDialog(); }, {false, edits().page.count() == 0});
     fileMenu.separator(root);
     fileMenu.addPresetFiles(root, editor.macroPresetsFolderName() + "/", kMacroFileMenuSub, kPresetExtension,
-                            [this](const std::string& path) { loadMacroPreset(edits().page, *this, path); });
+                            [this](const std::string& path) {
+                                loadMacroPreset(plug, edits().page.recordScale(), *this, path);
+                            });
     if (root->getNbEntries() == 3) root->removeEntry(2);
     return fileMenu;
 }
 
 // The page the dialog was opened from takes its answer, whichever page shows
-// by then.
+// by then; on the scale page, the scale shown then, wherever the list has
+// moved it meanwhile.
 void MacroArea::loadPresetFromDialog()
 {
     MacroEdits* page = &edits();
-    fileSelectorWithExtension(editor.getFrame(), 0, "Select preset file", editor.macroPresetsDialogFolder().c_str(),
-                              kPresetExtension, kPresetFileType, [this, page](const std::string& path) {
-                                  loadMacroPreset(page->page, *this, path);
-                                  editor.macroPresetsDialogFolder() = std::filesystem::path(path).parent_path().string();
-                              });
+    std::optional<uint64_t> identity;
+    if (page->page.scalePage) {
+        const int active = plug.activeIndex.load();
+        if (active < 0 || active >= plug.scaleCount()) return;
+        identity = plug.scaleAt(active)->identity;
+    }
+    fileSelectorWithExtension(
+        editor.getFrame(), 0, "Select preset file", editor.macroPresetsDialogFolder().c_str(), kPresetExtension,
+        kPresetFileType, [this, identity](const std::string& path) {
+            const int scale = identity ? plug.indexOfScale(*identity) : -1;
+            if (identity && scale < 0) {
+                Alerts::post("Orvix Rareri",
+                             "The macros were not loaded: their scale was removed while the dialog was open.");
+                return;
+            }
+            loadMacroPreset(plug, scale, *this, path);
+            editor.macroPresetsDialogFolder() = std::filesystem::path(path).parent_path().string();
+        });
 }
 
 void MacroArea::savePresetFromDialog()
@@ -681,9 +698,15 @@ void MacroArea::savePresetFromDialog()
          (std::string(scalePage() ? "Scale" : "Global") + " Macros." + kPresetExtension))
             .string();
     MacroEdits* page = &edits();
+    // The scale page saves the macros and values it shows as the dialog
+    // opens: by the answer another scale may be active, and the scale macro
+    // parameters then belong to that one.
+    std::shared_ptr<const MacroPresetContent> shown;
+    if (page->page.scalePage && !(shown = takeMacroPreset(page->page))) return;
     fileSelectorWithExtension(editor.getFrame(), 1, "Choose destination filename", suggested.c_str(), kPresetExtension,
-                              kPresetFileType, [this, page](const std::string& path) {
-                                  saveMacroPreset(page->page, path);
+                              kPresetFileType, [this, page, shown](const std::string& path) {
+                                  const auto content = shown ? shown : takeMacroPreset(page->page);
+                                  if (content) saveMacroPreset(*content, path);
                                   editor.macroPresetsDialogFolder() = std::filesystem::path(path).parent_path().string();
                               });
 }

@@ -291,38 +291,42 @@ void MidiFilesArea::selectConvertScale(bool destination, int pick)
 
 void MidiFilesArea::convertChosenFiles(bool toScale, int chosen)
 {
+    // The other end of the conversion is the scale active when the item was
+    // chosen, as it was then, whichever scale is active when the dialog
+    // answers.
+    std::shared_ptr<const Scale> active;
+    if (!whileHeld(kConvertBusyAlert, [&] { active = copyOfScale(activeIndex()); }) || !active) return;
     openFilesDialog(editor.getFrame(), "Select files to convert", rememberedFolder(RememberedFolder::midiImport).c_str(),
-                    [this, toScale, identity = plug().scaleAt(chosen)->identity](const std::vector<std::string>& paths) {
+                    [this, toScale, identity = plug().scaleAt(chosen)->identity,
+                     active](const std::vector<std::string>& paths) {
                         rememberFolder(RememberedFolder::midiImport, folderOf(paths.front()));
-                        convertFilesOfScale(toScale, identity, paths);
+                        convertFilesOfScale(toScale, identity, *active, paths);
                     });
 }
 
-void MidiFilesArea::convertFilesOfScale(bool toScale, uint64_t identity, const std::vector<std::string>& paths)
+void MidiFilesArea::convertFilesOfScale(bool toScale, uint64_t identity, const Scale& active,
+                                        const std::vector<std::string>& paths)
 {
-    // The scale the menu chose, wherever the list moved it, and the copies,
+    // The scale the menu chose, wherever the list moved it, and its copy,
     // taken while the edit worker is held: a list being replaced answers
     // the fallback scale.
     int other = -1;
-    std::unique_ptr<Scale> active, picked;
+    std::unique_ptr<Scale> picked;
     if (!whileHeld(kConvertBusyAlert, [&] {
             other = plug().indexOfScale(identity);
-            if (other >= 0) {
-                active = copyOfScale(activeIndex());
-                picked = copyOfScale(other);
-            }
+            if (other >= 0) picked = copyOfScale(other);
         }))
         return;
     if (other < 0) {
         Alerts::post(kAlertTitle, "The files were not converted: their scale was removed while the dialog was open.");
         return;
     }
-    if (!active || !picked) return;
+    if (!picked) return;
     if (toScale) {
         editor.setPlainValue(kParamScale, float(other));
-        convertMidiFiles(picked.get(), active.get(), paths);
+        convertMidiFiles(picked.get(), &active, paths);
     } else {
-        convertMidiFiles(active.get(), picked.get(), paths);
+        convertMidiFiles(&active, picked.get(), paths);
     }
 }
 

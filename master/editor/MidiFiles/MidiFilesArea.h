@@ -82,11 +82,14 @@ private:
     // The stepping of the pick menus: -1 previous, -2 next, else the index.
     int steppedPick(int current, int value);
     // Opens the file dialog and converts the chosen files to (true) or from
-    // the scale chosen in the menu, found again by identity when they come.
+    // the scale chosen in the menu, found again by identity when they come,
+    // from or to the active scale as it was when the dialog opened.
     void convertChosenFiles(bool toScale, int chosen);
-    // The dialog's answer: the files converted to or from the scale of that
-    // identity; nothing, with an alert, when it is gone or the engine busy.
-    void convertFilesOfScale(bool toScale, uint64_t identity, const std::vector<std::string>& paths);
+    // The dialog's answer: the files converted between the copy of the
+    // active scale and the scale of that identity; nothing, with an alert,
+    // when that one is gone or the engine busy.
+    void convertFilesOfScale(bool toScale, uint64_t identity, const Scale& active,
+                             const std::vector<std::string>& paths);
     // Asks for files ("Select files to import") and makes their subset scale.
     void createSubsetFromChosenFiles();
     // The kept pop-up menu of a tag, else the layout's menu control.

@@ -546,7 +546,7 @@ TEST(MacroPresets, FileRoundTrip)
     ASSERT_TRUE(loadMacroPreset(scale, preset, true, 1, 12, &values, &error)) << error;
     ASSERT_EQ(scale.count(), 1);  // a scale takes no Priority adjuster
     EXPECT_EQ(scale.macros[0]->type, kMacroTypeSwitch);
-    EXPECT_EQ(values, (std::vector<double>{0.25}));  // as far as both go
+    EXPECT_EQ(values, (std::vector<double>{0.5}));  // the Switch's own value
     std::remove(path.c_str());
 }
 

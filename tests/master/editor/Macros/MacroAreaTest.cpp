@@ -78,6 +78,13 @@ private:
     bool taken = false;
 };
 
+// The fake dialog service, installed for its scope: a test that stops at a
+// failure leaves none behind.
+struct ScopedFakeDialogs : FakeFileDialogs {
+    ScopedFakeDialogs() { setFileDialogs(this); }
+    ~ScopedFakeDialogs() { setFileDialogs(nullptr); }
+};
+
 struct OpenEditor : MacroFixture {
     void SetUp() override { ASSERT_TRUE(editor().open(&window)); }
     void TearDown() override { editor().close(); }
@@ -864,6 +871,123 @@ TEST_F(OpenEditor, MacroPresetDialogsStartInTheFolderTheMenuLists)
     setFileDialogs(nullptr);
     rareriPreferences().setPreferenceString("PresetFolder", "");
     editor().macroPresetsDialogFolder().clear();
+}
+
+// A preset dialog of the scale page answers for the scale shown when it
+// opened, whichever scale is active by the answer: a save writes that
+// scale's macros and values, a load replaces that scale's macros, and a load
+// whose scale was removed meanwhile gives one alert and changes nothing.
+TEST_F(OpenEditor, AScalePagePresetDialogAnswersForTheScaleShownWhenItOpened)
+{
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+    insert->scale = 1;
+    apply(std::move(insert));
+    const auto activate = [&](int scale) {
+        plug->setParameterAutomated(kParamScale, plug->toNormalised(kParamScale, float(scale)));
+        waitForWorker(*plug);
+        idle();
+        ASSERT_EQ(plug->activeIndex.load(), scale);
+    };
+    const auto count = [&](int scale) {
+        ScaleHandle& handle = plug->scaleAt(scale);
+        std::lock_guard<Scale> lock(*handle);
+        return handle->macros.count();
+    };
+    activate(1);
+    addMacro(kMacroTypeSwitch, true);
+    addMacro(kMacroTypeTranspose, true);
+    activate(0);
+    addMacro(kMacroTypeBend, true);
+    plug->setParameterAutomated(154, 0.25f);
+    waitForWorker(*plug);
+    control(kMacroListPage, 1);
+    MacroArea area(editor());
+    ScopedFakeDialogs dialogs;
+    dialogs.holdAnswers = true;
+    const std::string folder = std::filesystem::temp_directory_path() / ("macro-held-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    Alerts::getInstance().takeAll();
+
+    dialogs.answer = {folder + "/Saved.DorireZariri"};
+    ASSERT_TRUE(chooseByTitles(area.buildFileMenu().root(), {"Save macros..."}));
+    activate(1);
+    dialogs.finish();
+    std::ifstream saved(dialogs.answer[0], std::ios::binary);
+    JsonPtr tree(cJSON_Parse(std::string((std::istreambuf_iterator<char>(saved)), {}).c_str()));
+    ASSERT_TRUE(tree);
+    const cJSON* macros = cJSON_GetObjectItem(tree.get(), "macros");
+    EXPECT_EQ(cJSON_GetArraySize(macros), 1) << "the macros of the scale shown as the dialog opened";
+    EXPECT_EQ(Macro(cJSON_GetArrayItem(macros, 0), -1, -1, 109).type, kMacroTypeBend);
+    const cJSON* values = cJSON_GetObjectItem(tree.get(), "macroVals");
+    EXPECT_EQ(cJSON_GetArraySize(values), 1);
+    EXPECT_NEAR(cJSON_GetArrayItem(values, 0)->valuedouble, 0.25, 1e-6);
+
+    const std::string three = folder + "/Three.DorireZariri";
+    std::ofstream(three) << "{\"macros\": [{}, {}, {}], \"versionNumber\": 109}";
+    dialogs.answer = {three};
+    activate(0);
+    ASSERT_TRUE(chooseByTitles(area.buildFileMenu().root(), {"Load macros..."}));
+    activate(1);
+    dialogs.finish();
+    waitForWorker(*plug);
+    idle();
+    EXPECT_EQ(count(0), 3) << "loaded into the scale shown as the dialog opened";
+    EXPECT_EQ(count(1), 2);
+
+    activate(0);
+    ASSERT_TRUE(chooseByTitles(area.buildFileMenu().root(), {"Load macros..."}));
+    auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+    remove->indices = {0};
+    apply(std::move(remove));
+    idle();
+    ASSERT_EQ(plug->scaleCount(), 1);
+    const size_t steps = plug->undoHistory.size();
+    dialogs.finish();
+    waitForWorker(*plug);
+    idle();
+    EXPECT_EQ(count(0), 2);
+    EXPECT_EQ(plug->undoHistory.size(), steps);
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, "The macros were not loaded: their scale was removed while the dialog was open.");
+    std::filesystem::remove_all(folder);
+}
+
+// A preset loaded into a scale's list leaves out its Priority adjusters and
+// their values with them: each macro kept gets its own value, and undo and
+// redo of the load bring the values back.
+TEST_F(OpenEditor, AScaleLoadLeavesOutTheAdjustersValuesWithThem)
+{
+    addMacro(kMacroTypeBend, true);
+    addMacro(kMacroTypeBend, true);
+    plug->setParameterAutomated(154, 0.2f);
+    plug->setParameterAutomated(155, 0.4f);
+    waitForWorker(*plug);
+    control(kMacroListPage, 1);
+    const std::string path =
+        std::filesystem::temp_directory_path() / ("adjuster-preset-" + std::to_string(getpid()) + ".DorireZariri");
+    std::ofstream(path) << "{\"macros\": [{\"type\": " << kMacroTypePriorityAdjuster << "}, {\"type\": "
+                        << kMacroTypeBend << "}, {\"type\": " << kMacroTypeTranspose
+                        << "}], \"macroVals\": [0.1, 0.3, 0.6], \"versionNumber\": 109}";
+    MacroArea area(editor());
+    ScopedFakeDialogs dialogs;
+    dialogs.answer = {path};
+    ASSERT_TRUE(chooseByTitles(area.buildFileMenu().root(), {"Load macros..."}));
+    std::filesystem::remove(path);
+    waitForWorker(*plug);
+    ScaleHandle& active = plug->activeScale();
+    ASSERT_EQ(active->macros.count(), 2);
+    EXPECT_EQ(active->macros.macroAt(1)->type, kMacroTypeTranspose);
+    const struct {
+        const char* step;
+        EDLKind kind;
+        float bend, second;
+    } steps[] = {{"load", kEDLNone, 0.3f, 0.6f}, {"undo", kEDLUndo, 0.2f, 0.4f}, {"redo", kEDLRedo, 0.3f, 0.6f}};
+    for (const auto& [step, kind, bend, second] : steps) {
+        if (kind != kEDLNone) post(*plug, std::make_unique<EDLEntry>(kind, false));
+        EXPECT_NEAR(plug->getParameter(154), bend, 1e-6) << step;
+        EXPECT_NEAR(plug->getParameter(155), second, 1e-6) << step;
+    }
 }
 
 // The TYPE and MIDI texts only show: they draw in their column's colour,

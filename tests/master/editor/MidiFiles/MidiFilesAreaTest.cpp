@@ -6,6 +6,7 @@
 
 #include "Platform/kit/CControlListener.h"
 #include "Platform/os/Alerts.h"
+#include "Platform/os/FileDialogs.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/Plug.h"
 #include "tests/master/editor/MidiFiles/MidiFixtures.h"
@@ -76,6 +77,24 @@ struct MidiFilesFixture : AreaFixture<MidiFilesArea> {
         std::lock_guard<Scale> lock(*active);
         for (int p : positions) active->setMappingEntry(p, -1, true);
     }
+    // A second scale after the first: 24 equal steps.
+    void insertFinerScale()
+    {
+        auto finer = std::make_unique<ScaleHandle>(new Scale(*plug->activeScale()));
+        {
+            Scale& s = **finer;
+            std::lock_guard<Scale> lock(s);
+            s.setNumSteps(24);
+            for (int i = 0; i < 23; ++i) s.setStepRatio(i, 1, std::pow(2.0, (i + 1) / 24.0), 1.0);
+            s.setMapSize(24);
+            s.autoMap(601, true);
+        }
+        auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsert);
+        insert->indices = {1};
+        insert->scales.push_back(std::move(finer));
+        post(*plug, std::move(insert));
+    }
+
 
     fs::path folder;
 };
@@ -211,20 +230,7 @@ TEST_F(MidiFilesFixture, AFullListRefusesTheSubsetAndKeepsTheDroppedFiles)
 
 TEST_F(MidiFilesFixture, ConversionToAnotherScaleSelectsItAndWritesEachFileUnderItsOwnName)
 {
-    // A second scale: 24 equal steps.
-    auto finer = std::make_unique<ScaleHandle>(new Scale(*plug->activeScale()));
-    {
-        Scale& s = **finer;
-        std::lock_guard<Scale> lock(s);
-        s.setNumSteps(24);
-        for (int i = 0; i < 23; ++i) s.setStepRatio(i, 1, std::pow(2.0, (i + 1) / 24.0), 1.0);
-        s.setMapSize(24);
-        s.autoMap(601, true);
-    }
-    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsert);
-    insert->indices = {1};
-    insert->scales.push_back(std::move(finer));
-    post(*plug, std::move(insert));
+    insertFinerScale();
     ASSERT_EQ(plug->scaleCount(), 2);
 
     area->controlChanged(kConvertMidiDestScaleSelectMenu, 1.0f);
@@ -247,6 +253,27 @@ TEST_F(MidiFilesFixture, ConversionToAnotherScaleSelectsItAndWritesEachFileUnder
     const std::string made = area->exportFolder().path();
     area.reset();
     EXPECT_TRUE(fs::exists(made + "tune.mid"));
+}
+
+// A convert item's dialog converts between the scale it chose and the scale
+// active when it opened, whichever scale is active when it answers.
+TEST_F(MidiFilesFixture, AConversionDialogConvertsWithTheScaleActiveWhenItOpened)
+{
+    insertFinerScale();
+    ASSERT_EQ(plug->scaleCount(), 2);
+    ASSERT_EQ(plug->activeIndex.load(), 0);
+    FakeFileDialogs dialogs;
+    setFileDialogs(&dialogs);
+    dialogs.holdAnswers = true;
+    dialogs.answer = {save("tune.mid", notesFile({60, 62, 72}))};
+    // Files written in the finer scale, to the active one.
+    area->controlChanged(kConvertMidiFromMenu, 1.0f);
+    post(*plug, std::make_unique<ScaleEDLEntry>(1, 0));
+    ASSERT_EQ(plug->activeIndex.load(), 1);
+    dialogs.finish();
+    setFileDialogs(nullptr);
+    waitForWorker(*plug);
+    EXPECT_EQ(noteOnKeys(exportedFile("tune.mid")), (std::vector<int>{60, 61, 66}));
 }
 
 TEST_F(MidiFilesFixture, ConvertPicksStepAroundTheActiveScaleAndNeedTwoScales)
