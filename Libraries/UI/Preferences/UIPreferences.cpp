@@ -455,6 +455,11 @@ cJSON* UIPreferences::readDefaultsFile() const
     if (!path || !*path) return nullptr;
     createDefaultStateFolder(path);
     writeDefaultStateFile(effect, path);
+    const auto refuseUnreadable = [path] {
+        Alerts::post(kFileAccessErrorTitle,
+                     ("\"" + std::string(path) + "\" is no state this panel can read: its settings are kept as they are")
+                         .c_str());
+    };
     const auto refuseLarger = [path] {
         Alerts::post(kFileAccessErrorTitle, ("\"" + std::string(path) + "\" is larger than a state (more than " +
                                              std::to_string(kMaxStateTextBytes >> 20) + " MB)")
@@ -477,7 +482,7 @@ cJSON* UIPreferences::readDefaultsFile() const
         case ChunkTextResult::kPlain:
         case ChunkTextResult::kInflated: break;
         case ChunkTextResult::kTooLarge: refuseLarger(); return nullptr;
-        case ChunkTextResult::kCorrupt: return nullptr;
+        case ChunkTextResult::kCorrupt: refuseUnreadable(); return nullptr;
     }
     if (countJSONValues(text.data(), text.size()) > kMaxStateValues) {
         Alerts::post(kFileAccessErrorTitle, ("\"" + std::string(path) + "\" holds more than the " +
@@ -488,6 +493,7 @@ cJSON* UIPreferences::readDefaultsFile() const
     cJSON* json = cJSON_ParseWithLength(text.data(), text.size());
     if (cJSON_IsObject(json)) return json;
     cJSON_Delete(json);
+    refuseUnreadable();
     return nullptr;
 }
 

@@ -442,6 +442,26 @@ TEST_F(UIPanelTest, ADefaultStateFileThatIsAPipeIsRefusedWithoutWaiting)
     EXPECT_EQ(alerts[0].title, kFileAccessErrorTitle);
 }
 
+// A default state file that is no state (damaged compressed text, or text
+// that is no JSON object) is refused with an alert, and nothing changes.
+TEST_F(UIPanelTest, ADefaultStateFileThatIsNoStateIsRefusedWithAnAlert)
+{
+    UIPreferences panel(CRect(0, 0, 500, 600), &log, 505, testFont(), &effect);
+    panel.setSettings(tree);
+    cJSON_SetNumberValue(cJSON_GetObjectItem(cJSON_GetObjectItem(cJSON_GetObjectItem(tree, "Graph"), "Zoom"), "value"),
+                         3);
+    for (const char* bytes : {"ZIP damaged", "[1, 2]", "not a state"}) {
+        std::ofstream(effect.defaultStatePath, std::ios::binary | std::ios::trunc) << bytes;
+        Alerts::getInstance().takeAll();
+        panel.fileAction(headingRow(panel, "Graph"), UIPreferences::kRestoreAll);
+        EXPECT_EQ(valueOf(tree, "Graph", "Zoom"), 3) << bytes;
+        const auto alerts = Alerts::getInstance().takeAll();
+        ASSERT_EQ(alerts.size(), 1u) << bytes;
+        EXPECT_EQ(alerts[0].title, kFileAccessErrorTitle) << bytes;
+    }
+    EXPECT_TRUE(log.reports.empty());
+}
+
 TEST_F(UIPanelTest, CopyPasteAndPropagateGoByNameAndCategoryNumber)
 {
     UIPreferences panel(CRect(0, 0, 500, 600), &log, 505, testFont(), &effect);
