@@ -383,10 +383,11 @@ void PrimeTablesArea::copyPrimesIntoSetup()
 {
     if (!pendingPrimeCopy) return;
     // The engine reads the Setup's primes as it applies: the copy waits for
-    // a moment it is held (the next frame tries again).
+    // a moment it is held with no record waiting, which could write a Setup
+    // cell over the copy (the next frame tries again).
     Plug& effect = plug();
     EngineHold hold(effect, holdSignal);
-    if (!hold.obtained()) return;
+    if (!writesDirectly(effect, hold)) return;
     effect.copyMacroPrimesToSetup(pendingPrimeCopy->macro, pendingPrimeCopy->scale);
     effect.applyGlobalPreferences();
     pendingPrimeCopy.reset();

@@ -168,6 +168,7 @@ void ScaleListArea::refreshViews(Views stale)
 
 void ScaleListArea::idle()
 {
+    savePendingOverActive();
     if (!list) return;
     list->setKeyboardEnabled(editor.acceptKeyboardInput);
     if (scrollRead) {

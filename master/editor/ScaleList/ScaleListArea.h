@@ -17,6 +17,7 @@ class COptionMenu;
 class nTableContainer;
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,9 @@ private:
     void scaleMenuChoice(int item);
     void saveMenuChoice(int item);
     void saveOverActive();
+    // Saves the scale over itself once the worker can be held with no record
+    // waiting (one still queued would be missing from the save).
+    void savePendingOverActive();
 
     ScaleSelectMenus select;
     ScaleList* list = nullptr;
@@ -87,6 +91,8 @@ private:
     // mark inputs were written since (the count then): reading them locks
     // every shown row's scale.
     bool marksStale = true;
+    // The scale "Save to active scale" was chosen for, until it is saved.
+    std::optional<uint64_t> pendingSave;
     uint64_t markWritesSeen = 0;
     // What the records since the last step ask of the list's next refresh:
     // the rows to select, or the active row alone (none of either: the

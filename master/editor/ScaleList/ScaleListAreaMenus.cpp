@@ -5,7 +5,6 @@
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
-#include "Platform/os/Alerts.h"
 #include "master/editor/Control/ControlArea.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/PopupMenus.h"
@@ -112,16 +111,25 @@ void ScaleListArea::saveMenuChoice(int item)
 
 void ScaleListArea::saveOverActive()
 {
+    const int active = plug().activeIndex.load();
+    if (active < 0 || active >= plug().scaleCount()) return;
+    pendingSave = plug().scaleAt(active)->identity;
+    savePendingOverActive();
+}
+
+void ScaleListArea::savePendingOverActive()
+{
     // The scale's saved state is the model's: written only while the edit
-    // worker is held.
+    // worker is held and no record waits for it; else the next idle step
+    // tries again.
     ControlArea* control = controlAreaOf(editor);
-    if (!control) return;
+    if (!pendingSave || !control) return;
     EngineHold hold = control->gestures().hold();
-    if (!hold.obtained()) {
-        Alerts::post("Orvix Rareri", "The scale was not saved: the engine was busy. Please try again.");
-        return;
-    }
-    Scale& scale = *plug().activeScale();
+    if (!writesDirectly(plug(), hold)) return;
+    const int index = plug().indexOfScale(*pendingSave);
+    pendingSave.reset();
+    if (index < 0) return;  // removed meanwhile: nothing to save
+    Scale& scale = *plug().scaleAt(index);
     std::lock_guard<Scale> lock(scale);
     scale.restoreReference();
     plug().noteEdited();

@@ -389,7 +389,7 @@ bool TuningTableArea::sortNow()
         // The order lives in the scale and the worker rewrites it when it
         // applies a step change, so it changes only while the worker is held.
         EngineHold hold(plug, holdSignal);
-        if (!hold.obtained()) return false;
+        if (!writesDirectly(plug, hold)) return false;
         ScaleHandle& scale = activeScale();
         std::lock_guard<Scale> lock(*scale);
         const int mode = pendingSort - kSortStepTag + 1;

@@ -6,6 +6,7 @@
 
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
+#include "Libraries/PlugBase/PlugBaseEDLHold.h"
 #include "master/editor/PopupMenus.h"
 #include "master/editor/TuningTable/TuningCells.h"
 #include "tests/master/editor/FindView.h"
@@ -185,6 +186,35 @@ TEST_F(ScaleMenus, SavingToTheActiveScaleClearsTheTablesEditedMark)
     EXPECT_TRUE(menu->choose(menu->getSubMenu(1), kSaveToActive));
     editor().idle();
     EXPECT_EQ(stepLabel(), "4");
+}
+
+// An edit still waiting for the worker when the save is chosen is saved
+// with it: the save waits for it.
+TEST_F(ScaleMenus, SavingToTheActiveScaleTakesAnEditStillQueued)
+{
+    auto* table = findView<TuningTable>(editor().getFrame());
+    ASSERT_NE(table, nullptr);
+    showEveryRow(editor(), *table);
+    const auto stepLabel = [&](int step) {
+        for (nTableRow* row : table->getRowViews())
+            if (row->isVisible() && table->stepOfRow(row->getRowNumber()) == step)
+                return static_cast<StepLabel*>(row->getCell(0))->shownText();
+        return std::string("no row");
+    };
+    changeRatio(active());
+    COptionMenu* menu = scaleMenu();
+    ASSERT_NE(menu, nullptr);
+    {
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        plug->postEntry(std::make_unique<RatioEDLEntry>(active(), 7, 5, true, 5));
+        EXPECT_TRUE(menu->choose(menu->getSubMenu(1), kSaveToActive));
+    }
+    plug->waitUntilWorkApplied();
+    editor().idle();
+    editor().idle();
+    EXPECT_EQ(stepLabel(4), "4");
+    EXPECT_EQ(stepLabel(6), "6");
 }
 
 TEST_F(ScaleMenus, LoadsAndExportsTheActiveScaleThroughDialogs)
