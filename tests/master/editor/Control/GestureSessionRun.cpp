@@ -52,7 +52,8 @@ TEST(GestureSession, TypedDraggedAndMenuEditsAreOneUndoStepEach)
     };
 
     // A ratio typed into D's ratio cell.
-    ASSERT_EQ(session.doubleClick(kRatioX, kRowD), 0) << "is xdotool installed?";
+    // Double-clicked again when a loaded machine took the two clicks apart.
+    session.doubleClickToOpenField(kRatioX, kRowD, "D's ratio: its field opening");
     session.typeIntoOpenField("D's ratio", "8/7");
     session.waitUntil("the typed 8/7 published", [] { return std::fabs(d() - kTonic * 8 / 7) < 1e-6; });
     EXPECT_NE(clientBends("typed.mid"), bendsBefore) << "the client plays the typed ratio";

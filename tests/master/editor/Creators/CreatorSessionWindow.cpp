@@ -178,7 +178,8 @@ TEST(CreatorSession, AModePatternTypedBelowTheCreatorsLineRebuildsTheScale)
     const std::array<double, 128> before = published();
     const int notice = Orvix_GetNotifyKeyForRetuning();
     // The field: the creator box at (16, 272), the field at (166, 184) in it.
-    ASSERT_EQ(session.doubleClick(16 + 250, 272 + 192), 0);
+    // Double-clicked again when a loaded machine took the two clicks apart.
+    session.doubleClickToOpenField(16 + 250, 272 + 192, "the MODE PATTERN field: its field opening");
     session.typeIntoOpenField("the MODE PATTERN field", "2 2 1 2 2 2 2");
     session.waitForRetuning("the scale of the mode pattern published", notice);
     session.waitUntil("the published table changed", [&] { return published() != before; });

@@ -137,7 +137,8 @@ TEST(MacroSession, ATypedStepRangeMovesTheClientsPitchByItsCents)
     ASSERT_EQ(MasterEditorSession::runClient(note, playedBefore, {"--set", "1=MIDI PB", "--set", "2=Poly"}), 0);
 
     const int notice = Orvix_GetNotifyKeyForRetuning();
-    ASSERT_EQ(session.doubleClick(kStepRangeX, kStepRangeY), 0);
+    // Double-clicked again when a loaded machine took the two clicks apart.
+    session.doubleClickToOpenField(kStepRangeX, kStepRangeY, "the step's RANGE: its field opening");
     session.typeIntoOpenField("the step's RANGE", "81/80");
     session.waitForRetuning("the typed range published", notice);
     session.waitUntil("F moved by the typed range", [&] { return MasterEditorSession::frequency(65) != before; });
