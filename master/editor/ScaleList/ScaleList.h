@@ -162,10 +162,11 @@ public:
     // presets, and "Apply mapping" the keyboard maps, of the machine's and
     // the user's preset folders.
     std::function<std::string()> presetsFolder;
-    // The keyboard map of a .kbm file onto each of the rows, as one undo
-    // step; a map that cannot be read for one of them gives an alert and
-    // changes nothing.
-    void loadKbmForRows(const std::string& path, const std::vector<int32_t>& rows);
+    // The keyboard map of a .kbm file onto each selected scale (rows: the
+    // selection as it was when a dialog opened), as one undo step; a map
+    // that cannot be read for one of them gives an alert and changes nothing.
+    void loadKbmForSelection(const std::string& path, const std::vector<int32_t>& rows);
+    void loadKbmForSelection(const std::string& path) { loadKbmForSelection(path, selectedRows()); }
     // A preset mapping (the keyboard-menu tags 601..612) for every selected
     // scale; octaves for the spread mappings.
     void applyPresetMapping(int presetTag, int octaves);

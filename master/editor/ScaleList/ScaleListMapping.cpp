@@ -94,11 +94,11 @@ void ScaleList::mappingAction(int32_t menuTag, COptionMenu* menu, int index)
                                                                 "removed while the dialog was open.");
                                    return;
                                }
-                               loadKbmForRows(path, rows);
+                               loadKbmForSelection(path, rows);
                            });
         } else if (presets && (menuTag == kMappingPresetFolders || index >= 2)) {
             // Every entry of a sub-folder's menu is a map; the main menu's start after its separator.
-            loadKbmForRows(presets->getFolder() + entry->title + ".kbm", selectedRows());
+            loadKbmForSelection(presets->getFolder() + entry->title + ".kbm");
         }
         return;
     }
@@ -109,7 +109,7 @@ void ScaleList::mappingAction(int32_t menuTag, COptionMenu* menu, int index)
     applyPresetMapping(menuTag - kPresetTagOffset, index + 1);
 }
 
-void ScaleList::loadKbmForRows(const std::string& path, const std::vector<int32_t>& rows)
+void ScaleList::loadKbmForSelection(const std::string& path, const std::vector<int32_t>& rows)
 {
     auto group = std::make_unique<EDLGroupEntry>();
     bool unlinked = false;

@@ -227,7 +227,7 @@ TEST_F(KbmFixture, OneKeyboardMapGivesOneTuningThroughEveryImport)
         {"scale list",
          [&] {
              list->selectOnly(plug->activeIndex.load());
-             list->loadKbmForRows(path, list->selectedRows());
+             list->loadKbmForSelection(path);
              settle();
          }},
         {"keyboard drop",

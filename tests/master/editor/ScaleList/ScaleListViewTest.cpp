@@ -492,12 +492,12 @@ TEST_F(ScaleListView, KeyboardMapsApplyToEverySelectedScaleOrToNone)
     list->selectOnly(1);
     list->setRowSelected(3, true);
     for (const char* refused : {"broken.kbm", "big.kbm"}) {
-        list->loadKbmForRows((folder / refused).string(), list->selectedRows());
+        list->loadKbmForSelection((folder / refused).string());
         plug->waitUntilIdle();
         EXPECT_EQ(mapSize(1), 12) << refused;
         EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u) << refused;
     }
-    list->loadKbmForRows((folder / "five.kbm").string(), list->selectedRows());
+    list->loadKbmForSelection((folder / "five.kbm").string());
     plug->waitUntilIdle();
     EXPECT_EQ(mapSize(1), 5);
     EXPECT_EQ(mapSize(2), 12);
