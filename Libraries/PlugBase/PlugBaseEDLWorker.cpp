@@ -113,7 +113,10 @@ bool EDLWorker::hasWork() const { return running.load() && !isIdle(); }
 bool EDLWorker::waitForIdle(std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> lock(idleMutex);
-    return idleSignal.wait_for(lock, timeout, [this] { return isIdle(); });
+    ++idleWaiters;
+    const bool idle = idleSignal.wait_for(lock, timeout, [this] { return isIdle(); });
+    --idleWaiters;
+    return idle;
 }
 
 void EDLWorker::waitUntilIdle()

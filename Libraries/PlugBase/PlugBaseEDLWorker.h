@@ -75,6 +75,8 @@ public:
     void waitWhileApplying();
     // Threads blocked in waitWhileApplying now: a test hands over on it.
     int drainWaiterCount() const { return drainWaiters.load(); }
+    // Threads blocked in waitForIdle now: a test hands over on it.
+    int idleWaiterCount() const { return idleWaiters.load(); }
     // Records posted and not yet applied, or a drain running: a change made
     // directly now could be overwritten by an older record still to come.
     bool hasWork() const;
@@ -200,6 +202,7 @@ private:
     // pendingEntry holds a record taken from the queue by a drain that stopped
     // early because of a hold; the next drain starts with it.
     std::atomic<bool> pendingCarried{false};
+    std::atomic<int> idleWaiters{0};
     EDLEntryPtr emptySlot;
 
     // An edit group is open and compared at its end (editMutex).

@@ -44,6 +44,14 @@ bool writesDirectly(const EDLWorker& worker, const EngineHold& hold)
     return hold.obtained() && !worker.hasWork();
 }
 
+void letQueuedRecordsApply(EDLWorker& worker)
+{
+    // Records take microseconds; a worker busy for longer (a large load) is
+    // not waited for to the end: what it has applied by then is copied.
+    constexpr std::chrono::milliseconds kQueuedRecordsWait{250};
+    worker.waitForIdle(kQueuedRecordsWait);
+}
+
 void applyNow(EDLWorker& worker, EDLEntryPtr entry)
 {
     // An edit without an undo step: the host learns of it here. The inverse

@@ -63,6 +63,11 @@ namespace rareri {
 // write when its turn comes).
 bool writesDirectly(const EDLWorker& worker, const EngineHold& hold);
 
+// Lets records still waiting for the worker be applied (a bounded wait)
+// before the editor reads the model to copy from it: an edit posted just
+// before would otherwise be missing from the copy. Never under a hold.
+void letQueuedRecordsApply(EDLWorker& worker);
+
 // Applies a record at once, leaving no undo step: only where writesDirectly
 // was true under the hold still raised.
 void applyNow(EDLWorker& worker, EDLEntryPtr entry);

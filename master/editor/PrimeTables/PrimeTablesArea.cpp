@@ -354,6 +354,9 @@ void PrimeTablesArea::copySetupIntoMacro()
 
 void PrimeTablesArea::copyMacroIntoSetup()
 {
+    // The macro as last edited, and found where it is: records still queued
+    // (a cell, a macro removed above it) are applied before it is read.
+    letQueuedRecordsApply(plug());
     const auto [setup, own] = readSnapSettings();
     // A busy engine left one of them unread: nothing is copied.
     if (!own.found || !setup.found) return;

@@ -1,4 +1,5 @@
 #include "master/editor/ScaleList/ScaleListArea.h"
+#include "master/editor/Control/EngineHold.h"
 #include "master/editor/ScaleList/ScaleSelectorText.h"
 
 #include "Libraries/PlugBase/Utilities.h"
@@ -97,6 +98,16 @@ void ScaleListArea::viewsOpened()
 
 void ScaleListArea::viewsClosing()
 {
+    // A save still waiting for the worker is made now, or said not to be:
+    // no idle step of these views comes to make it.
+    if (pendingSave) {
+        letQueuedRecordsApply(plug());
+        savePendingOverActive();
+        if (pendingSave) {
+            pendingSave.reset();
+            Alerts::post("Orvix Rareri", "The scale was not saved: the engine was busy. Please try again.");
+        }
+    }
     container = nullptr;
     scaleMenu = listMenu = nullptr;
     if (list && !scrollRead && !scrollHanded) scroll = list->getScrollY();

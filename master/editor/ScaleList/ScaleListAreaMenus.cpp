@@ -114,6 +114,7 @@ void ScaleListArea::saveOverActive()
     const int active = plug().activeIndex.load();
     if (active < 0 || active >= plug().scaleCount()) return;
     pendingSave = plug().scaleAt(active)->identity;
+    letQueuedRecordsApply(plug());
     savePendingOverActive();
 }
 

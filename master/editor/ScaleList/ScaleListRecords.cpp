@@ -1,5 +1,7 @@
 #include "master/editor/ScaleList/ScaleListRecords.h"
 
+#include "master/editor/Control/EngineHold.h"
+
 #include "master/editor/ScaleList/ScaleExport.h"
 #include "master/engine/Plug.h"
 #include "master/engine/PlugScaleList.h"
@@ -150,6 +152,8 @@ std::string copiedScaleName(const std::string& name) { return name + " (copy)"; 
 
 std::unique_ptr<ScaleListEDLEntry> makeCopiesRecord(Plug& plug, const std::vector<int32_t>& sources, int target)
 {
+    // Copied as the user last edited them, an edit still queued included.
+    letQueuedRecordsApply(plug);
     const int count = plug.scaleCount();
     auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsert);
     for (int32_t source : sources) {

@@ -20,6 +20,10 @@
 #include "master/editor/MasterFiles.h"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <atomic>
+#include <thread>
 #include <climits>
 #include <iterator>
 #include <map>
@@ -215,6 +219,90 @@ TEST_F(ScaleMenus, SavingToTheActiveScaleTakesAnEditStillQueued)
     editor().idle();
     EXPECT_EQ(stepLabel(4), "4");
     EXPECT_EQ(stepLabel(6), "6");
+}
+
+// A copy made just after an edit ("Save to new scale", "Copy of") holds the
+// edit, also while it still waits for the worker: the copy waits for it.
+TEST_F(ScaleMenus, CopiesTakeAnEditStillQueued)
+{
+    const int source = active();
+    // The edit is queued while another thread holds the worker, which lets
+    // it go once the editor waits for it (or after a bound, and the case fails).
+    const auto withEditQueued = [&](const std::function<void()>& act, double num) {
+        std::atomic<bool> posted{false};
+        std::thread holder([&] {
+            EDLHold hold(*plug);
+            hold.waitForExclusive();
+            plug->postEntry(std::make_unique<RatioEDLEntry>(source, num, 5, true, 5));
+            posted = true;
+            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (plug->idleWaiterCount() == 0 && std::chrono::steady_clock::now() < bound) std::this_thread::yield();
+        });
+        while (!posted) std::this_thread::yield();
+        act();
+        holder.join();
+        plug->waitUntilIdle();
+    };
+    const std::pair<const char*, std::function<void()>> copies[] = {
+        {"Save to new scale",
+         [&] {
+             COptionMenu* menu = scaleMenu();
+             ASSERT_NE(menu, nullptr);
+             ASSERT_TRUE(menu->choose(menu->getSubMenu(1), kSaveToNew));
+         }},
+        {"Copy of",
+         [&] {
+             list->prepareAddRowMenu();
+             COptionMenu* add = list->getInsertAtEndMenu();
+             ASSERT_TRUE(add && add->choose(add->getSubMenu(2), source));
+         }},
+    };
+    double num = 7;
+    for (const auto& [name, copy] : copies) {
+        withEditQueued(copy, num++);
+        int made = -1;
+        for (int i = 0; i < plug->scaleCount(); ++i)
+            if (i != source && scaleName(*plug, i) == scaleName(*plug, source) + " (copy)") made = i;
+        ASSERT_GE(made, 0) << name;
+        EXPECT_EQ(ratios(made), ratios(source)) << name;
+        auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+        remove->indices = {made};
+        post(*plug, std::move(remove));
+    }
+}
+
+// A save to the active scale still waiting for the worker when the editor
+// closes is made then, or said not to be.
+TEST_F(ScaleMenus, ASaveStillWaitingWhenTheEditorClosesIsMadeOrSaidNotToBe)
+{
+    const int source = active();
+    const auto saved = [&] {
+        ScaleHandle& handle = plug->scaleAt(source);
+        std::lock_guard<Scale> lock(*handle);
+        return handle->isStepAtReference(5);
+    };
+    for (const bool heldAtClose : {false, true}) {
+        SCOPED_TRACE(heldAtClose ? "worker held at the close" : "worker free at the close");
+        if (!editor().getFrame()) editor().open(&window);
+        list = findList(editor().getFrame());
+        // Something to save.
+        post(*plug, std::make_unique<RatioEDLEntry>(source, heldAtClose ? 11 : 10, 8, true, 3));
+        editor().idle();
+        Alerts::getInstance().takeAll();
+        {
+            EDLHold hold(*plug);
+            hold.waitForExclusive();
+            plug->postEntry(std::make_unique<RatioEDLEntry>(source, heldAtClose ? 9 : 8, 5, true, 5));
+            COptionMenu* menu = scaleMenu();
+            ASSERT_NE(menu, nullptr);
+            EXPECT_TRUE(menu->choose(menu->getSubMenu(1), kSaveToActive));
+            if (heldAtClose) editor().close();
+        }
+        if (!heldAtClose) editor().close();
+        plug->waitUntilIdle();
+        EXPECT_EQ(saved(), !heldAtClose);
+        EXPECT_EQ(Alerts::getInstance().takeAll().size(), heldAtClose ? 1u : 0u);
+    }
 }
 
 TEST_F(ScaleMenus, LoadsAndExportsTheActiveScaleThroughDialogs)
